@@ -1,0 +1,301 @@
+#include "engine/automation/automation_runner.h"
+
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <exception>
+#include <type_traits>
+#include <variant>
+
+#include "engine/core/scene.h"
+#include "engine/core/services.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/text/number_text.h"
+#include "engine/time/time.h"
+#include "engine/ui/find_control.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+using Kind = ScriptCommand::Kind;
+
+AutomationRunner::AutomationRunner(AutomationScript script, Scene& scene, AutomationHost& host,
+                                   Log* log)
+    : script_(std::move(script)), scene_(scene), host_(host), log_(log) {}
+
+AutomationRunner::~AutomationRunner() {
+    if (routine_) {
+        scene_.routines().stop(routine_);
+    }
+}
+
+void AutomationRunner::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    routine_ = scene_.routines().start(run(), "automation");
+}
+
+Routine AutomationRunner::run() {
+    for (const ScriptCommand& cmd : script_.commands()) {
+        currentLine_ = cmd.line;
+        info(fmt::format("automation: line {}: {}", cmd.line, cmd.source));
+        try {
+            co_await execute(cmd);
+        } catch (const std::exception& e) {
+            fail(cmd, e.what());
+        }
+        if (finished_) {
+            co_return;
+        }
+    }
+    currentLine_ = 0;
+    finished_ = true;
+    info("automation: the script ran to its end");
+}
+
+Routine AutomationRunner::execute(const ScriptCommand& cmd) {
+    switch (cmd.kind) {
+        case Kind::Wait:
+            co_await seconds(cmd.seconds);
+            break;
+        case Kind::WaitFrames:
+            for (int i = 0; i < cmd.number; ++i) {
+                co_await nextFrame();
+            }
+            break;
+        case Kind::WaitUntilScreen:
+        case Kind::WaitUntilRaceStatus:
+            co_await waitUntil(cmd);
+            break;
+        case Kind::Click:
+            if (auto error = click(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::Type:
+            if (auto error = type(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::ExpectText:
+            if (auto error = expectText(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::ExpectPref:
+            if (auto error = expectPref(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+        case Kind::Hold:
+        case Kind::Release:
+            if (auto error = sendInput(cmd)) {
+                fail(cmd, *error);
+            } else {
+                // Delivered at the next frame's start; done once that frame has seen it.
+                co_await nextFrame();
+            }
+            break;
+        case Kind::Screenshot:
+            if (!host_.screenshot(cmd.target)) {
+                info(fmt::format("automation: line {}: no renderer, screenshot {} skipped",
+                                 cmd.line, cmd.target));
+            }
+            break;
+        case Kind::Quit:
+            info(fmt::format("automation: line {}: quit", cmd.line));
+            finished_ = true;
+            host_.quit();
+            break;
+    }
+}
+
+Routine AutomationRunner::waitUntil(const ScriptCommand& cmd) {
+    const bool screen = cmd.kind == Kind::WaitUntilScreen;
+    const float startTime = scene_.time().timeSinceSceneStart();
+    while (true) {
+        if (screen ? host_.currentScreen() == cmd.target : host_.raceStatus() == cmd.number) {
+            co_return;
+        }
+        if (scene_.time().timeSinceSceneStart() - startTime >= cmd.seconds) {
+            const std::string seen =
+                screen ? fmt::format("the screen is \"{}\"", host_.currentScreen())
+                       : fmt::format("the race status is {}", host_.raceStatus());
+            fail(cmd, fmt::format("still waiting after {} s of game time; {}",
+                                  formatFloat(cmd.seconds), seen));
+            co_return;
+        }
+        co_await nextFrame();
+    }
+}
+
+std::optional<std::string> AutomationRunner::click(const ScriptCommand& cmd) {
+    // Any control clicks as a pointer would: buttons, toggles, dropdowns, input fields.
+    const Ref<Selectable> control = findControl<Selectable>(scene_, cmd.target);
+    if (!control) {
+        std::string error;
+        if (findActive(cmd.target, error)) {
+            return fmt::format("the object \"{}\" is not a button", cmd.target);
+        }
+        return error;
+    }
+    if (!control->isActiveAndEnabled()) {
+        return fmt::format("the button \"{}\" is disabled", cmd.target);
+    }
+    if (!control->isInteractable()) {
+        return fmt::format("the button \"{}\" is not interactable", cmd.target);
+    }
+    control->handlePointerClick(PointerEvent{});
+    return std::nullopt;
+}
+
+std::optional<std::string> AutomationRunner::type(const ScriptCommand& cmd) {
+    const Ref<InputField> field = findControl<InputField>(scene_, cmd.target);
+    if (!field) {
+        std::string error;
+        if (findActive(cmd.target, error)) {
+            return fmt::format("the object \"{}\" is not an input field", cmd.target);
+        }
+        return error;
+    }
+    // As a player would: focus the field, clear it, type, then leave it (onEndEdit).
+    if (!field->activate()) {
+        return fmt::format("the input field \"{}\" is not interactable", cmd.target);
+    }
+    field->setText("");
+    field->typeText(cmd.text);
+    field->deactivate();
+    return std::nullopt;
+}
+
+std::optional<std::string> AutomationRunner::expectText(const ScriptCommand& cmd) {
+    std::optional<std::string> found;
+    if (const Ref<InputField> field = findControl<InputField>(scene_, cmd.target)) {
+        found = field->text();
+    } else if (const Ref<Text> text = findControl<Text>(scene_, cmd.target)) {
+        found = text->text;
+    } else {
+        std::string error;
+        const Ref<GameObject> object = findActive(cmd.target, error);
+        if (!object) {
+            return error;
+        }
+        // A button or similar control shows its label in a child "Text".
+        const Ref<GameObject> label = object->findChild("Text");
+        const Ref<Text> labelText = label ? label->getComponent<Text>() : Ref<Text>();
+        if (!labelText) {
+            return fmt::format("the object \"{}\" has no text", cmd.target);
+        }
+        found = labelText->text;
+    }
+    // Either the text as written or as shown (tags removed) may hold the expected part.
+    if (found->find(cmd.text) != std::string::npos ||
+        RichText::plainText(*found).find(cmd.text) != std::string::npos) {
+        return std::nullopt;
+    }
+    return fmt::format("expected the text of \"{}\" to contain \"{}\", found \"{}\"", cmd.target,
+                       cmd.text, *found);
+}
+
+std::optional<std::string> AutomationRunner::sendInput(const ScriptCommand& cmd) {
+    Input* input = scene_.services().input;
+    if (input == nullptr) {
+        return "no input service in this run";
+    }
+    switch (cmd.kind) {
+        case Kind::KeyDown:
+            input->enqueue(InputEvent::keyDown(cmd.number));
+            break;
+        case Kind::KeyUp:
+            input->enqueue(InputEvent::keyUp(cmd.number));
+            break;
+        case Kind::Hold:
+            input->enqueue(InputEvent::holdVirtual(cmd.target));
+            break;
+        case Kind::Release:
+            input->enqueue(InputEvent::releaseVirtual(cmd.target));
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AutomationRunner::expectPref(const ScriptCommand& cmd) const {
+    const PreferenceStore* prefs = scene_.services().prefs;
+    if (prefs == nullptr) {
+        return "no preference store in this run";
+    }
+    const PrefValue* stored = prefs->find(cmd.target);
+    if (stored == nullptr) {
+        return fmt::format("the key \"{}\" is not stored", cmd.target);
+    }
+    return std::visit(
+        [&](const auto& value) -> std::optional<std::string> {
+            using T = std::decay_t<decltype(value)>;
+            std::string found;
+            bool equal = false;
+            if constexpr (std::is_same_v<T, int>) {
+                found = formatInt(value);
+                equal = parseInt(cmd.text) == value;
+            } else if constexpr (std::is_same_v<T, float>) {
+                // Compared as the save format writes them: 0.5 matches 0.50, -0 matches 0.
+                found = formatFloat(value);
+                const std::optional<float> expected = parseFloat(cmd.text);
+                equal = expected && formatFloat(*expected) == found;
+            } else {
+                found = value;
+                equal = value == cmd.text;
+            }
+            if (equal) {
+                return std::nullopt;
+            }
+            return fmt::format("expected \"{}\" to be \"{}\", found the {} \"{}\"", cmd.target,
+                               cmd.text, prefTypeName(*stored), found);
+        },
+        *stored);
+}
+
+Ref<GameObject> AutomationRunner::findActive(std::string_view name, std::string& error) const {
+    if (Ref<GameObject> found = scene_.find(name)) {
+        return found;
+    }
+    bool inactive = false;
+    for (const Ref<GameObject>& root : scene_.roots()) {
+        if (root->name() == name || root->findDescendant(name)) {
+            inactive = true;
+            break;
+        }
+    }
+    error = inactive ? fmt::format("the object \"{}\" is inactive", name)
+                     : fmt::format("no object named \"{}\"", name);
+    return {};
+}
+
+void AutomationRunner::fail(const ScriptCommand& cmd, std::string_view why) {
+    failed_ = true;
+    finished_ = true;
+    failureMessage_ = fmt::format("line {}: {}: {}", cmd.line, cmd.source, why);
+    if (log_ != nullptr) {
+        log_->error("automation failed: {}", failureMessage_);
+    } else {
+        fmt::print(stderr, "automation failed: {}\n", failureMessage_);
+    }
+    host_.quit();
+}
+
+void AutomationRunner::info(std::string_view line) {
+    if (log_ != nullptr) {
+        log_->write(LogLevel::info, line);
+    }
+}
+
+}  // namespace engine

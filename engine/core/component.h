@@ -1,0 +1,163 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/routine/routine.h"
+#include "engine/routine/routine_scheduler.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class Transform;
+class Time;
+struct Services;
+class RefRemap;
+// Defined by engine/physics; core passes them through without looking inside.
+struct Collision;
+class Collider;
+
+/// Behaviour attached to a GameObject. Subclass it and override the hooks you need (all
+/// no-ops by default). Life cycle, driven by the Scene and the frame loop:
+///   awake        at once when added (also on an inactive object, and for every clone);
+///   onEnable     when added to an active object, and whenever it becomes active and enabled;
+///   start        once, before its first fixedUpdate or update, when active and enabled;
+///   fixedUpdate  every physics step; update / lateUpdate every frame (active and enabled);
+///   onDisable    when it stops being active and enabled (also just before it is destroyed);
+///   onDestroy    when the destroy takes effect (end of frame), or when the scene goes.
+/// Collision callbacks are called by the physics module on active objects.
+/// Routines started here belong to this component: they stop when its object is deactivated
+/// or destroyed (disabling the component alone does not stop them).
+class Component {
+  public:
+    Component() = default;
+    /// Clone support: copies the enabled flag only; the copy belongs to no object yet.
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    /// The owning object (valid from the moment the component is added).
+    Ref<GameObject> gameObject() const;
+    /// The owning object itself; the component never outlives it.
+    GameObject& object() const { return *owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Services& services() const;
+    /// The scene's clocks (also where the game sets the time scale).
+    Time& time() const;
+
+    bool enabled() const { return enabled_; }
+    /// Enabling/disabling calls onEnable/onDisable when the object is active.
+    void setEnabled(bool enabled);
+    /// Enabled, on an object active in the hierarchy, and not destroyed yet.
+    bool isActiveAndEnabled() const;
+    /// The first component of type T on the same object (may be this one).
+    template <class T>
+    Ref<T> getComponent() const;
+    /// A Ref to this component as T (null if this is not a T).
+    template <class T = Component>
+    Ref<T> selfRef() const {
+        return dynamic_cast<const T*>(this) ? Ref<T>(table_, id_) : Ref<T>();
+    }
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+
+    /// A detached copy of this component with every field copied (for Scene::instantiate).
+    /// Derive from Cloneable<YourType> to get it from the copy constructor; the default throws
+    /// std::logic_error naming the type.
+    virtual std::unique_ptr<Component> clone() const;
+    /// After a hierarchy is copied: point Refs that target the template hierarchy at the copy
+    /// (`remap(field)`). Refs outside the copied hierarchy stay as they were.
+    virtual void remapRefs(const RefRemap&) {}
+
+    /// Starts `r` owned by this component and runs its first step at once. On an inactive
+    /// object nothing runs and a null handle is returned.
+    RoutineHandle startRoutine(Routine r);
+    /// The same, under a name that stopRoutine(name) can stop.
+    RoutineHandle startRoutine(std::string name, Routine r);
+    /// Stops every routine this component started under `name`.
+    void stopRoutine(std::string_view name);
+    void stopRoutine(RoutineHandle h);
+    /// Stops every routine this component started.
+    void stopAllRoutines();
+    /// Routines of this component still running.
+    std::size_t routineCount() const;
+
+    /// True once Scene::destroy was called for it or its object (until the end of the frame).
+    bool destroyRequested() const { return destroyRequested_; }
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* owner_ = nullptr;
+    const HandleTable* table_ = nullptr;
+    HandleTable::Id id_{};
+    std::vector<RoutineHandle> routines_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
+    bool destroyRequested_ = false;
+    bool dead_ = false;  // torn down, about to be freed
+};
+
+/// Gives `Derived` a clone() that copy-constructs it: `class Foo : public Cloneable<Foo>`.
+/// For a subclass of another component: `Cloneable<Foo, BaseComponent>`.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+  public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+/// Maps handles into a copied hierarchy to the matching handles of the copy.
+class RefRemap {
+  public:
+    /// `r` pointed at its copy when it targets the copied hierarchy, else unchanged.
+    template <class T>
+    Ref<T> operator()(const Ref<T>& r) const {
+        HandleTable::Id to;
+        if (lookup(r.table(), r.id(), to))
+            return Ref<T>(r.table(), to);
+        return r;
+    }
+    /// In place: `remap(field);`.
+    template <class T>
+    void remap(Ref<T>& r) const {
+        r = (*this)(r);
+    }
+    void add(HandleTable::Id from, HandleTable::Id to);
+    std::size_t size() const { return pairs_.size(); }
+
+  private:
+    bool lookup(const HandleTable* table, HandleTable::Id from, HandleTable::Id& to) const;
+    const HandleTable* table_ = nullptr;
+    std::vector<std::pair<HandleTable::Id, HandleTable::Id>> pairs_;  // sorted by `from`
+
+    friend class Scene;
+    void setTable(const HandleTable* t) { table_ = t; }
+    void sort();
+};
+
+}  // namespace engine
+
+// Component::getComponent and the templates above need GameObject complete.
+#include "engine/core/game_object.h"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/component.h"
+#include "engine/ui/rect.h"
+#include "engine/ui/text_metrics.h"
+
+namespace engine {
+
+/// The root of a UI tree. A root canvas (no canvas above it) covers the window: it is laid
+/// out at a reference resolution and scaled to the window size, so a layout made for
+/// 1920 × 1080 keeps its proportions at any size. The scale factor blends the width and
+/// height ratios geometrically: 2^lerp(log2(w / 1920), log2(h / 1080), matchWidthOrHeight),
+/// with matchWidthOrHeight 0.5 by default. The canvas object's Transform is kept at the
+/// window's centre (pixels) with that scale as its local scale, so the world position of
+/// anything under it is in window pixels and localScale.x converts pixels to canvas units.
+///
+/// Among root canvases a higher sortOrder is drawn (and hit) on top; at equal order the one
+/// made later is on top. A canvas nested under another is part of it, unless overrideSorting
+/// makes it a layer of its own with its own sortOrder.
+class Graphic;
+
+class Canvas : public Cloneable<Canvas> {
+  public:
+    static constexpr float REFERENCE_WIDTH = 1920.0f;
+    static constexpr float REFERENCE_HEIGHT = 1080.0f;
+
+    glm::vec2 referenceResolution{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    float matchWidthOrHeight = 0.5f;  ///< 0: width decides, 1: height decides
+    int sortOrder = 0;
+    bool overrideSorting = false;  ///< nested canvases only
+
+    /// The window size in pixels; until set, the reference resolution (scale 1).
+    glm::vec2 windowSize() const { return windowSize_; }
+    void setWindowSize(glm::vec2 pixels);
+
+    /// Window pixels per canvas unit.
+    float scaleFactor() const;
+    /// The canvas's rectangle in canvas units, centred on its origin.
+    Rect canvasRect() const;
+    /// A window pixel position (bottom-left origin) in canvas units from the bottom-left.
+    glm::vec2 screenToCanvas(glm::vec2 pixels) const { return pixels / scaleFactor(); }
+
+    /// True when no canvas is above this one.
+    bool isRootCanvas() const;
+    /// The root canvas this one belongs to (itself when root).
+    Ref<Canvas> rootCanvas() const;
+    /// The root canvas above (or on) `object`; null when it is not under a canvas.
+    static Ref<Canvas> rootCanvasOf(const GameObject& object);
+
+    /// A layer is drawn and hit as a whole: an active, enabled root canvas, or a nested one
+    /// with overrideSorting.
+    bool isLayer() const;
+    /// The layers among `canvases`, bottom first (by sortOrder; at equal order in the order
+    /// given, which for Scene::findComponents is the order they were made).
+    static std::vector<Ref<Canvas>> layersInDrawOrder(const std::vector<Ref<Canvas>>& canvases);
+    /// The enabled graphics on active objects of this layer, in the order they are drawn:
+    /// depth-first, a parent before its children, children in order; nested layers left out.
+    std::vector<Ref<Graphic>> graphicsInDrawOrder() const;
+
+    /// The glyph widths texts under this canvas are measured with (the built-in estimate
+    /// unless a renderer hands its own, which must outlive the canvas's use of it).
+    const TextMetrics& textMetrics() const;
+    void setTextMetrics(const TextMetrics* metrics) { textMetrics_ = metrics; }
+
+    /// A root canvas: writes the window centre and the scale into the object's Transform.
+    void applyToTransform() const;
+
+    void awake() override { applyToTransform(); }
+
+    /// The scale factor for a window, reference resolution and match (positive sizes).
+    static float scaleFactorFor(glm::vec2 window, glm::vec2 reference, float match);
+
+  private:
+    glm::vec2 windowSize_{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    const TextMetrics* textMetrics_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+#include "engine/ui/ui_event_system.h"
+
+#include <algorithm>
+
+#include "engine/core/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/pointer_handler.h"
+
+namespace engine {
+namespace {
+
+bool live(const Ref<GameObject>& o) {
+    return o && o->activeInHierarchy() && !o->destroyRequested();
+}
+
+// Calls fn on every active, enabled pointer handler of `object`. Walks by index so a handler
+// may add components meanwhile.
+template <class F>
+void dispatch(const Ref<GameObject>& object, F&& fn) {
+    for (std::size_t i = 0; live(object) && i < object->componentCount(); ++i) {
+        Component& c = object->componentAt(i);
+        if (auto* handler = dynamic_cast<PointerHandler*>(&c); handler && c.isActiveAndEnabled()) {
+            fn(*handler);
+        }
+    }
+}
+
+bool hasHandler(const GameObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const Component& c = object.componentAt(i);
+        if (dynamic_cast<const PointerHandler*>(&c) != nullptr && c.isActiveAndEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The object a press or click on `chain` goes to: the first with a handler.
+Ref<GameObject> handlerIn(const std::vector<Ref<GameObject>>& chain) {
+    for (const Ref<GameObject>& o : chain) {
+        if (live(o) && hasHandler(*o)) {
+            return o;
+        }
+    }
+    return {};
+}
+
+bool contains(const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& o) {
+    return std::find(chain.begin(), chain.end(), o) != chain.end();
+}
+
+bool takesHit(const Graphic& g, glm::vec2 position) {
+    return g.raycastTarget && g.screenRect().contains(position) &&
+           CanvasGroup::receivesPointerAt(g.object());
+}
+
+std::vector<Ref<GameObject>> chainFrom(const Ref<GameObject>& hit) {
+    std::vector<Ref<GameObject>> chain;
+    for (Ref<GameObject> o = hit; o; o = o->parent()) {
+        chain.push_back(o);
+    }
+    return chain;
+}
+
+// The top-most graphic under `position` that takes the hit: top layer first, within a layer
+// the last drawn first.
+Ref<GameObject> hitInLayers(const std::vector<Ref<Canvas>>& layers, glm::vec2 position) {
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        if (!*layer) {
+            continue;
+        }
+        const std::vector<Ref<Graphic>> graphics = (*layer)->graphicsInDrawOrder();
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+            if (takesHit(**g, position)) {
+                return (*g)->gameObject();
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void UiEventSystem::applyCanvasSettings() {
+    applyCanvasSettings(scene_.findComponents<Canvas>(true));
+}
+
+void UiEventSystem::applyCanvasSettings(const std::vector<Ref<Canvas>>& canvases) {
+    if (!windowSize_ && !hasTextMetrics_) {
+        return;
+    }
+    for (const Ref<Canvas>& c : canvases) {
+        if (!c->isRootCanvas()) {
+            continue;
+        }
+        if (windowSize_ && c->windowSize() != *windowSize_) {
+            c->setWindowSize(*windowSize_);
+        }
+        if (hasTextMetrics_) {
+            c->setTextMetrics(textMetrics_);
+        }
+    }
+}
+
+Ref<GameObject> UiEventSystem::raycast(glm::vec2 position) const {
+    return hitInLayers(Canvas::layersInDrawOrder(scene_.findComponents<Canvas>()), position);
+}
+
+void UiEventSystem::process(const PointerState& pointer) {
+    process(std::span(&pointer, 1));
+}
+
+void UiEventSystem::process(std::span<const PointerState> pointers) {
+    // One walk over the canvases serves the whole frame.
+    const std::vector<Ref<Canvas>> canvases = scene_.findComponents<Canvas>(true);
+    applyCanvasSettings(canvases);
+    const std::vector<Ref<Canvas>> layers = Canvas::layersInDrawOrder(canvases);
+    for (std::size_t i = 0; i < tracks_.size();) {
+        const int id = tracks_[i].id;
+        const bool present = std::any_of(pointers.begin(), pointers.end(),
+                                         [id](const PointerState& p) { return p.id == id; });
+        if (present) {
+            ++i;
+            continue;
+        }
+        Track lifted = tracks_[i];
+        tracks_.erase(tracks_.begin() + static_cast<std::ptrdiff_t>(i));
+        lift(lifted);
+    }
+    for (const PointerState& state : pointers) {
+        auto it = std::find_if(tracks_.begin(), tracks_.end(),
+                               [&](const Track& t) { return t.id == state.id; });
+        if (it == tracks_.end()) {
+            Track fresh;
+            fresh.id = state.id;
+            fresh.position = state.position;
+            tracks_.push_back(std::move(fresh));
+            it = tracks_.end() - 1;
+        }
+        // Work on a copy: handlers may call back into the event system.
+        Track track = *it;
+        update(track, state, layers);
+        const auto again = std::find_if(tracks_.begin(), tracks_.end(),
+                                        [&](const Track& t) { return t.id == state.id; });
+        if (again != tracks_.end()) {
+            *again = std::move(track);
+        }
+    }
+}
+
+PointerEvent UiEventSystem::eventOf(const Track& track) const {
+    return {track.id, track.position, track.held ? track.pressPosition : track.position};
+}
+
+void UiEventSystem::update(Track& track, const PointerState& state,
+                           const std::vector<Ref<Canvas>>& layers) {
+    track.position = state.position;
+    hover(track, chainFrom(hitInLayers(layers, state.position)));
+    if (state.primaryHeld && !track.held) {
+        press(track);
+    } else if (state.primaryHeld && track.held) {
+        const PointerEvent e = eventOf(track);
+        dispatch(track.pressTarget, [&](PointerHandler& h) { h.handlePointerDrag(e); });
+    } else if (!state.primaryHeld && track.held) {
+        release(track);
+    }
+}
+
+void UiEventSystem::hover(Track& track, std::vector<Ref<GameObject>> chain) {
+    std::erase_if(track.hoverChain, [](const Ref<GameObject>& o) { return !live(o); });
+    const PointerEvent e = eventOf(track);
+    for (const Ref<GameObject>& o : std::vector<Ref<GameObject>>(track.hoverChain)) {
+        if (!contains(chain, o)) {
+            dispatch(o, [&](PointerHandler& h) { h.handlePointerExit(e); });
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!contains(track.hoverChain, *it)) {
+            dispatch(*it, [&](PointerHandler& h) { h.handlePointerEnter(e); });
+        }
+    }
+    track.hoverChain = std::move(chain);
+}
+
+void UiEventSystem::press(Track& track) {
+    track.held = true;
+    track.pressPosition = track.position;
+    track.pressTarget = handlerIn(track.hoverChain);
+    // A press anywhere but on the focused field ends its edit.
+    if (const Ref<InputField> focused = focusedInputField();
+        focused && !(focused->gameObject() == track.pressTarget)) {
+        focused->deactivate();
+    }
+    const PointerEvent e = eventOf(track);
+    dispatch(track.pressTarget, [&](PointerHandler& h) { h.handlePointerDown(e); });
+}
+
+void UiEventSystem::release(Track& track) {
+    const PointerEvent e = eventOf(track);
+    const Ref<GameObject> target = track.pressTarget;
+    track.held = false;
+    track.pressTarget = {};
+    dispatch(target, [&](PointerHandler& h) { h.handlePointerUp(e); });
+    if (target && handlerIn(track.hoverChain) == target) {
+        dispatch(target, [&](PointerHandler& h) { h.handlePointerClick(e); });
+    }
+}
+
+void UiEventSystem::lift(Track& track) {
+    if (track.held) {
+        release(track);
+    }
+    hover(track, {});
+}
+
+const UiEventSystem::Track* UiEventSystem::find(int pointerId) const {
+    const auto it = std::find_if(tracks_.begin(), tracks_.end(),
+                                 [pointerId](const Track& t) { return t.id == pointerId; });
+    return it == tracks_.end() ? nullptr : &*it;
+}
+
+Ref<GameObject> UiEventSystem::hoveredObject(int pointerId) const {
+    const Track* t = find(pointerId);
+    return t && !t->hoverChain.empty() && live(t->hoverChain.front()) ? t->hoverChain.front()
+                                                                      : Ref<GameObject>();
+}
+
+Ref<GameObject> UiEventSystem::pressedObject(int pointerId) const {
+    const Track* t = find(pointerId);
+    return t && live(t->pressTarget) ? t->pressTarget : Ref<GameObject>();
+}
+
+Ref<InputField> UiEventSystem::focusedInputField() const {
+    for (const Ref<InputField>& f : scene_.findComponents<InputField>()) {
+        if (f->isFocused()) {
+            return f;
+        }
+    }
+    return {};
+}
+
+bool UiEventSystem::typeText(std::string_view utf8) {
+    const Ref<InputField> f = focusedInputField();
+    return f && f->typeText(utf8);
+}
+
+bool UiEventSystem::backspace() {
+    const Ref<InputField> f = focusedInputField();
+    return f && f->backspace();
+}
+
+bool UiEventSystem::submit() {
+    const Ref<InputField> f = focusedInputField();
+    return f && f->submit();
+}
+
+}  // namespace engine

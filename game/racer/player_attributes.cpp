@@ -1,0 +1,367 @@
+#include "game/racer/player_attributes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/random.h"
+#include "engine/core/services.h"
+#include "engine/core/transform.h"
+#include "game/online/play_fab_manager.h"
+#include "game/racer/text_reader.h"
+
+namespace game {
+namespace {
+
+constexpr int ID_DIGITS = 9;
+
+template <class T>
+std::shared_ptr<std::vector<T>> zeros(int length) {
+    return std::make_shared<std::vector<T>>(static_cast<std::size_t>(std::max(length, 0)), T{});
+}
+
+template <class T>
+std::shared_ptr<T> ownCopy(const std::shared_ptr<T>& shared) {
+    return shared ? std::make_shared<T>(*shared) : nullptr;
+}
+
+void setScale(const engine::Ref<engine::GameObject>& bone, glm::vec3 scale) {
+    if (bone) {
+        bone->transform().localScale = scale;
+    }
+}
+
+}  // namespace
+
+PlayerAttributes::PlayerAttributes()
+    : personalBests(std::make_shared<std::array<float, 4>>(std::array<float, 4>{-1, -1, -1, -1})) {
+    setPaths(0);
+}
+
+std::string PlayerAttributes::generateID(std::string_view racerName, std::string_view displayName,
+                                         engine::Random& random) {
+    std::string id(racerName);
+    id += '_';
+    for (char c : displayName) {
+        if (c != ':') {
+            id += c;
+        }
+    }
+    id += '_';
+    for (int i = 0; i < ID_DIGITS; ++i) {
+        id += static_cast<char>('0' + random.range(0, 10));
+    }
+    return id;
+}
+
+engine::Random* PlayerAttributes::random() const {
+    return services().random;
+}
+
+void PlayerAttributes::setInfo(int setting) {
+    if (setting == RANDOM) {
+        racerName = TextReader::getRandomName();
+    }
+    engine::Random* rng = random();
+    if (rng == nullptr) {
+        return;
+    }
+    const std::string displayName =
+        playFabManager ? playFabManager->thisUserDisplayName : std::string();
+    id = generateID(racerName, displayName, *rng);
+}
+
+void PlayerAttributes::setStats(int setting) {
+    if (setting == DEFAULT) {
+        POWER = 2.8875f;
+        TRANSITION_PIVOT_SPEED = 200;
+        QUICKNESS = KNEE_DOMINANCE = TURNOVER = FITNESS = LAUNCH_POWER = CURVE_POWER = CRUISE = 1;
+    } else if (setting == FROM_THIS) {
+        // the stats held are the racer's
+    } else if (setting == RANDOM) {
+        if (engine::Random* rng = random()) {
+            setStatsFromDraw(rng->range(0.5f, 1.0f));
+        }
+    }
+}
+
+void PlayerAttributes::setStatsFromDraw(float r) {
+    const float L = legX;
+    QUICKNESS = 0.95f * std::pow(2.0f - L, 0.1f);
+    TURNOVER = std::pow(2.0f - L, 0.5f);
+    KNEE_DOMINANCE = 2.0f - L;
+    POWER = 2.8875f * std::pow(L, 0.5f) * std::pow(2.0f - (r + 0.5f), 0.05f);
+    FITNESS = std::pow(r, 0.35f);
+    LAUNCH_POWER = std::pow(2.0f - (r + 0.25f), 0.5f);
+    CRUISE = r;
+    TRANSITION_PIVOT_SPEED = 200;
+    CURVE_POWER = 1;
+}
+
+void PlayerAttributes::setAnimations(int setting) {
+    if (setting == RANDOM) {
+        engine::Random* rng = random();
+        if (rng == nullptr) {
+            return;
+        }
+        animatorNum = rng->range(0, animatorControllers);
+        leadLeg = rng->range(0, 2);
+        armSpeedFlexL = rng->range(0.9f, 1.1f);
+        armSpeedExtendL = 2.0f - armSpeedFlexL;
+        if (object().tag().starts_with("Bot")) {
+            armSpeedFlexR = armSpeedFlexL;
+            armSpeedExtendR = armSpeedExtendL;
+        } else {
+            armSpeedFlexR = rng->range(0.9f, 1.1f);
+            armSpeedExtendR = 2.0f - armSpeedFlexR;
+        }
+    }
+    applyAnimatorController();
+}
+
+void PlayerAttributes::applyAnimatorController() {
+    // A running style the template does not have (a record from elsewhere) keeps the one
+    // playing rather than pointing the animator at nothing.
+    if (animatorNum >= 0 && animatorNum < animatorControllers) {
+        animator = animatorNum;
+    }
+}
+
+void PlayerAttributes::setClothing(int setting) {
+    if (setting == DEFAULT) {
+        dummyMeshNumber = topMeshNumber = bottomsMeshNumber = shoesMeshNumber = socksMeshNumber =
+            headbandMeshNumber = 0;
+        sleeveMeshNumber = 2;
+        dummyMaterialNumber = topMaterialNumber = bottomsMaterialNumber = shoesMaterialNumber =
+            socksMaterialNumber = headbandMaterialNumber = sleeveMaterialNumber = 0;
+        dummyRGB = {0.62f, 0.5f, 0.25f};
+        topRGB = bottomsRGB = shoesRGB = socksRGB = headbandRGB = sleeveRGB = {1, 1, 1};
+    }
+    // RANDOM draws from the clothing catalogue, FROM_THIS keeps: the meshes and materials are
+    // applied by the renderers from the values held.
+}
+
+void PlayerAttributes::setBodyProportions(int setting) {
+    if (setting != RANDOM && setting != FROM_THIS && setting != DEFAULT) {
+        return;
+    }
+    if (setting == DEFAULT || setting == RANDOM) {
+        headX = headY = headZ = neckX = neckY = neckZ = torsoX = torsoY = torsoZ = 1;
+        armX = armY = armZ = legX = legY = legZ = feetX = feetY = feetZ = 1;
+    }
+    if (setting == RANDOM) {
+        engine::Random* rng = random();
+        if (rng != nullptr) {
+            engine::Random& u = *rng;
+            torsoX = (u.range(0.95f, 1.05f) + u.range(0.95f, 1.05f)) * 0.5f;
+            torsoY = u.range(0.9f, 1.1f);
+            torsoZ = torsoY * u.range(0.8f, 1.2f);
+            neckY = 1.0f / torsoY;
+            neckZ = 1.0f / torsoZ;
+            legX = torsoX;
+            armX = std::pow(1.0f / torsoY, 0.75f);
+            neckX = u.range(0.5f, 1.5f) / torsoX;
+            const float k = u.range(0.95f, 1.05f);
+            armX = k * armX;
+            legX = k * legX;
+            headX = (1.0f / neckX) * (1.0f / torsoX);
+            const float thighScale = thighRight ? thighRight->transform().localScale.x : 1.0f;
+            feetX = feetZ = 2.0f - thighScale;
+        }
+    }
+    setScale(torso, {torsoX, torsoY, torsoZ});
+    setScale(head, {headX, headY, headZ});
+    setScale(neck, {neckX, neckY, neckZ});
+    for (const auto& arm : {upperArmRight, upperArmLeft, lowerArmRight, lowerArmLeft}) {
+        setScale(arm, {armX, armY, armZ});
+    }
+    setScale(thighRight, {legX, legY, legZ});
+    setScale(thighLeft, {legX, legY, legZ});
+    setScale(shinRight, {legX, 1.0f / legX, 1.0f / legX});
+    setScale(shinLeft, {legX, 1.0f / legX, 1.0f / legX});
+    setScale(footRight, {feetX, feetY, feetZ});
+    setScale(footLeft,
+             footRight ? footRight->transform().localScale : glm::vec3{feetX, feetY, feetZ});
+    // Derived from the template's base figures, so applying the same body again (every load)
+    // gives the same height and weight instead of scaling them once more.
+    height = baseHeight * (std::pow(neckX, 0.05f) * (std::sqrt(torsoX) * std::sqrt(legX)));
+    weight = baseWeight * (std::pow(torsoY * torsoZ, 0.8f) * std::pow(height / 70.0f, 2.48f));
+}
+
+void PlayerAttributes::setPaths(int length) {
+    velMagPath = zeros<float>(length);
+    velPathX = zeros<float>(length);
+    velPathY = zeros<float>(length);
+    velPathZ = zeros<float>(length);
+    posPathX = zeros<float>(length);
+    posPathZ = zeros<float>(length);
+    posPathY = zeros<float>(length);
+    rightInputPath = zeros<int>(length);
+    leftInputPath = zeros<int>(length);
+    sphere1Prog = zeros<float>(length);
+    sphere2Prog = zeros<float>(length);
+}
+
+void PlayerAttributes::copyAttributesFromOther(const PlayerAttributes& other,
+                                               std::string_view whichAttributes) {
+    if (whichAttributes == "info") {
+        copyInfo(other);
+    } else if (whichAttributes == "stats") {
+        copyStats(other);
+    } else if (whichAttributes == "ghost data") {
+        copyGhostData(other);
+    } else if (whichAttributes == "clothing") {
+        copyClothing(other);
+    } else if (whichAttributes == "body proportions") {
+        copyBodyProportions(other);
+    } else if (whichAttributes == "animation properties") {
+        copyAnimationProperties(other);
+    } else if (whichAttributes == "all") {
+        id = other.id;
+        copyInfo(other);
+        resultString = other.resultString;
+        copyStats(other);
+        copyGhostData(other);
+        copyClothing(other);
+        copyBodyProportions(other);
+        copyAnimationProperties(other);
+    }
+}
+
+void PlayerAttributes::copyAttributesFromOther(engine::Ref<engine::GameObject> other,
+                                               std::string_view whichAttributes) {
+    if (!other) {
+        return;
+    }
+    if (auto source = other->getComponent<PlayerAttributes>()) {
+        copyAttributesFromOther(*source, whichAttributes);
+    }
+}
+
+void PlayerAttributes::copyInfo(const PlayerAttributes& other) {
+    racerName = DEFAULT_NAME;  // the other's name is not taken over
+    personalBests = other.personalBests;
+    totalScore = other.totalScore;
+}
+
+void PlayerAttributes::copyStats(const PlayerAttributes& other) {
+    POWER = other.POWER;
+    TRANSITION_PIVOT_SPEED = other.TRANSITION_PIVOT_SPEED;
+    QUICKNESS = other.QUICKNESS;
+    KNEE_DOMINANCE = other.KNEE_DOMINANCE;
+    TURNOVER = other.TURNOVER;
+    FITNESS = other.FITNESS;
+    LAUNCH_POWER = other.LAUNCH_POWER;
+    CURVE_POWER = other.CURVE_POWER;
+    CRUISE = other.CRUISE;
+}
+
+void PlayerAttributes::copyGhostData(const PlayerAttributes& other) {
+    pathLength = other.pathLength;
+    leanLockTick = other.leanLockTick;
+    velMagPath = other.velMagPath;
+    velPathX = other.velPathX;
+    velPathY = other.velPathY;
+    velPathZ = other.velPathZ;
+    posPathX = other.posPathX;
+    posPathY = other.posPathY;
+    posPathZ = other.posPathZ;
+    rightInputPath = other.rightInputPath;
+    leftInputPath = other.leftInputPath;
+    sphere1Prog = other.sphere1Prog;
+    sphere2Prog = other.sphere2Prog;
+}
+
+void PlayerAttributes::copyClothing(const PlayerAttributes& other) {
+    // The body's mesh and material stay; its colour is copied with the others.
+    topMeshNumber = other.topMeshNumber;
+    bottomsMeshNumber = other.bottomsMeshNumber;
+    shoesMeshNumber = other.shoesMeshNumber;
+    socksMeshNumber = other.socksMeshNumber;
+    headbandMeshNumber = other.headbandMeshNumber;
+    sleeveMeshNumber = other.sleeveMeshNumber;
+    topMaterialNumber = other.topMaterialNumber;
+    bottomsMaterialNumber = other.bottomsMaterialNumber;
+    shoesMaterialNumber = other.shoesMaterialNumber;
+    socksMaterialNumber = other.socksMaterialNumber;
+    headbandMaterialNumber = other.headbandMaterialNumber;
+    sleeveMaterialNumber = other.sleeveMaterialNumber;
+    dummyRGB = other.dummyRGB;
+    topRGB = other.topRGB;
+    bottomsRGB = other.bottomsRGB;
+    shoesRGB = other.shoesRGB;
+    socksRGB = other.socksRGB;
+    headbandRGB = other.headbandRGB;
+    sleeveRGB = other.sleeveRGB;
+}
+
+void PlayerAttributes::copyBodyProportions(const PlayerAttributes& other) {
+    headX = other.headX, headY = other.headY, headZ = other.headZ;
+    neckX = other.neckX, neckY = other.neckY, neckZ = other.neckZ;
+    torsoX = other.torsoX, torsoY = other.torsoY, torsoZ = other.torsoZ;
+    armX = other.armX, armY = other.armY, armZ = other.armZ;
+    legX = other.legX, legY = other.legY, legZ = other.legZ;
+    feetX = other.feetX, feetY = other.feetY, feetZ = other.feetZ;
+    height = other.height;
+    weight = other.weight;
+}
+
+void PlayerAttributes::copyAnimationProperties(const PlayerAttributes& other) {
+    animatorNum = other.animatorNum;
+    leadLeg = other.leadLeg;
+    armSpeedFlexL = other.armSpeedFlexL;
+    armSpeedExtendL = other.armSpeedExtendL;
+    armSpeedFlexR = other.armSpeedFlexR;
+    armSpeedExtendR = other.armSpeedExtendR;
+}
+
+const char* PlayerAttributes::resultColorForTag(std::string_view tag) {
+    if (tag.starts_with("Player")) {
+        return "blue";
+    }
+    if (tag.starts_with("Ghost")) {
+        return "#5962ff";
+    }
+    if (tag.starts_with("Bot")) {
+        return "#666666";
+    }
+    return nullptr;
+}
+
+void PlayerAttributes::start() {
+    resultTag.clear();
+    if (const char* colour = resultColorForTag(object().tag())) {
+        resultColor = colour;
+    }
+}
+
+std::unique_ptr<engine::Component> PlayerAttributes::clone() const {
+    auto copy = std::make_unique<PlayerAttributes>(*this);
+    copy->unshareArrays();
+    return copy;
+}
+
+void PlayerAttributes::unshareArrays() {
+    personalBests = ownCopy(personalBests);
+    velMagPath = ownCopy(velMagPath);
+    velPathX = ownCopy(velPathX);
+    velPathY = ownCopy(velPathY);
+    velPathZ = ownCopy(velPathZ);
+    posPathX = ownCopy(posPathX);
+    posPathY = ownCopy(posPathY);
+    posPathZ = ownCopy(posPathZ);
+    rightInputPath = ownCopy(rightInputPath);
+    leftInputPath = ownCopy(leftInputPath);
+    sphere1Prog = ownCopy(sphere1Prog);
+    sphere2Prog = ownCopy(sphere2Prog);
+}
+
+void PlayerAttributes::remapRefs(const engine::RefRemap& remap) {
+    for (auto* ref : {&smr_dummy,    &smr_top,       &smr_bottoms,  &smr_shoes, &smr_socks,
+                      &smr_headband, &smr_sleeve,    &head,         &neck,      &torso,
+                      &thighRight,   &thighLeft,     &shinRight,    &shinLeft,  &upperArmRight,
+                      &upperArmLeft, &lowerArmRight, &lowerArmLeft, &footRight, &footLeft}) {
+        remap.remap(*ref);
+    }
+}
+
+}  // namespace game

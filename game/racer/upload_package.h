@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/racer/record_result.h"
+
+namespace game {
+
+/// One finished race for the leaderboard: six fields joined by "#" (event id, the racer's best
+/// time in that event, racer name, racer data, the user's total score or -1, the racer's score
+/// or -1). Built by the leaderboard save, read by the online adapter and the service.
+struct UploadPackage {
+    int raceEvent = 0;
+    float personalBest = -1;
+    std::string racerName;
+    /// Racer record, "&", paths-for-event record of raceEvent.
+    std::string racerData;
+    /// The user's total score when it rose above the stored one, else -1.
+    int userTotalScore = -1;
+    /// The racer's score when it rose above the stored best racer's, else -1.
+    int racerScore = -1;
+
+    bool operator==(const UploadPackage&) const = default;
+
+    /// The sent text; fails when the racer name holds a "#".
+    RecordResult<std::string> encode() const;
+    /// Reads a sent text: fields 0 to 2 are the first three pieces, 4 and 5 the last two and
+    /// the racer data everything between (so a "#" inside the racer data is kept). Fails when
+    /// there are fewer than six pieces or a number does not parse.
+    static RecordResult<UploadPackage> decode(std::string_view text);
+};
+
+}  // namespace game

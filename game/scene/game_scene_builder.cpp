@@ -1,0 +1,278 @@
+#include "game/scene/game_scene_builder.h"
+
+#include "engine/core/services.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "game/camera/camera_controller.h"
+#include "game/camera/environment_controller.h"
+#include "game/online/play_fab_manager.h"
+#include "game/progression/unlock_manager.h"
+#include "game/race/countdown_controller.h"
+#include "game/race/race_manager.h"
+#include "game/scene/track_layout.h"
+#include "game/shell/credits_window_controller.h"
+#include "game/shell/global_controller.h"
+#include "game/shell/help_window_controller.h"
+#include "game/shell/notification_blip_controller.h"
+#include "game/shell/pref_keys.h"
+#include "game/shell/task_manager.h"
+#include "game/shell/welcome_manager.h"
+#include "game/ui/selection_list_script.h"
+#include "game/ui/settings_manager.h"
+#include "game/ui/setup_manager.h"
+
+namespace game {
+
+namespace {
+
+// Tuning of the scene, each with the reason for its value.
+
+/// Long enough that one tap of R or Escape is handled once, short enough to feel instant.
+constexpr float COOLDOWN_KEY_PRESS = 0.5f;
+
+/// Layout, in the canvas's 1920x1080 reference units.
+constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
+constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
+constexpr glm::vec2 SMALL_BUTTON{120.0f, 90.0f};
+constexpr glm::vec2 WINDOW_SIZE{1100.0f, 640.0f};
+constexpr int TITLE_FONT_SIZE = 96;
+constexpr int BODY_FONT_SIZE = 40;
+/// Long enough for a first and last name, short enough for a results line.
+constexpr int NAME_CHARACTER_LIMIT = 16;
+/// The cover is black: fades read as a dip to black between screens.
+constexpr glm::vec4 COVER_COLOUR{0.0f, 0.0f, 0.0f, 1.0f};
+/// Windows are dark and slightly see-through, so the stadium shows behind them.
+constexpr glm::vec4 WINDOW_COLOUR{0.08f, 0.1f, 0.14f, 0.92f};
+constexpr glm::vec4 NOTIFICATION_COLOUR{0.0f, 0.0f, 0.0f, 0.6f};
+
+/// The welcome window's text: the game in two lines and the controls.
+constexpr const char* WELCOME_TEXT =
+    "<b>欢迎!</b>\n按住 <b>R</b> / <b>L</b> 抬起腿, 松开落地发力。\n左右交替, 保持节奏!";
+
+}  // namespace
+
+GameSceneBuilder::GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize)
+    : scene_(scene), windowSize_(windowSize), ui_(scene) {}
+
+engine::Ref<GlobalController> GameSceneBuilder::build() {
+    buildManagers();
+    buildTrackMarkers();
+    buildCanvas();
+    buildStartScreen();
+    buildSetupScreen();
+    buildCharacterCreatorScreen();
+    buildRaceScreens();
+    buildOtherScreens();
+    buildWindows();
+    buildTransitionAndNotification();
+    bindControls();
+    return gc_;
+}
+
+void GameSceneBuilder::buildManagers() {
+    managers_ = scene_.createObject("Managers");
+    auto gcObject = scene_.createObject("Global Controller", managers_);
+    gc_ = gcObject->addComponent<GlobalController>();
+    gc_->cooldown_keyPress = COOLDOWN_KEY_PRESS;
+
+    auto add = [this](const char* name) { return scene_.createObject(name, managers_); };
+    gc_->taskManager = add("Task Manager")->addComponent<TaskManager>();
+    gc_->raceManager = add("Race Manager")->addComponent<RaceManager>();
+    gc_->countdownController = add("Countdown Controller")->addComponent<CountdownController>();
+    gc_->cameraController = add("Camera Controller")->addComponent<CameraController>();
+    gc_->environmentController = add("Environment Controller")->addComponent<EnvironmentController>();
+    gc_->setupManager = add("Setup Manager")->addComponent<SetupManager>();
+    gc_->settingsManager = add("Settings Manager")->addComponent<SettingsManager>();
+    gc_->unlockManager = add("Unlock Manager")->addComponent<UnlockManager>();
+    gc_->unlockManager->gc = gc_;
+    gc_->playFabManager = add("PlayFab Manager")->addComponent<PlayFabManager>();
+    gc_->welcomeManager = add("Welcome Manager")->addComponent<WelcomeManager>();
+    gc_->notificationBlipController =
+        add("Notification Blip Controller")->addComponent<NotificationBlipController>();
+}
+
+void GameSceneBuilder::buildTrackMarkers() {
+    auto track = scene_.createObject("Track");
+    for (int event = RACE_EVENT_60M; event <= RACE_EVENT_400M; ++event) {
+        auto marker = scene_.createObject(std::string(eventName(event)) + " Start", track);
+        marker->transform().setPosition(TrackLayout::startMarkerPosition(event));
+    }
+}
+
+void GameSceneBuilder::buildCanvas() {
+    canvas_ = ui_.canvas("Canvas", windowSize_);
+    gc_->canvas = canvas_;
+    gc_->canvas_camera = scene_.createObject("Canvas Camera");
+    gc_->canvas_camera->setActive(false);
+    gc_->overheadCamera = scene_.createObject("Overhead Camera");
+    gc_->overheadCamera->setActive(false);
+    gc_->previewCamera_setup = scene_.createObject("Preview Camera Setup");
+    gc_->previewCamera_setup->setActive(false);
+    gc_->previewCamera_creation = scene_.createObject("Preview Camera Creation");
+    gc_->previewCamera_creation->setActive(false);
+    // The empty screen lies under every other screen, so it is made first.
+    gc_->EmptyScreen = screen("Empty Screen");
+}
+
+engine::Ref<engine::GameObject> GameSceneBuilder::screen(const char* name) {
+    auto s = ui_.fullPanel(name, canvas_);
+    s->setActive(false);
+    return s;
+}
+
+void GameSceneBuilder::buildStartScreen() {
+    gc_->StartScreen = screen("Start Screen");
+    ui_.text("Title Text", gc_->StartScreen, {960.0f, 820.0f}, {1400.0f, 200.0f}, "<b>短跑</b>",
+             TITLE_FONT_SIZE);
+    ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 520.0f}, WIDE_BUTTON, "开始");
+    ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 380.0f}, WIDE_BUTTON, "排行榜");
+    ui_.button("Settings Button", gc_->StartScreen, {960.0f, 240.0f}, WIDE_BUTTON, "设置");
+}
+
+void GameSceneBuilder::buildSetupScreen() {
+    gc_->SetupScreen = screen("Setup Screen");
+    auto s = gc_->SetupScreen;
+    const char* eventButtons[] = {"Event 60m Button", "Event 100m Button", "Event 200m Button",
+                                  "Event 400m Button"};
+    engine::Ref<engine::Button> events[RACE_EVENT_COUNT];
+    for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
+        events[e] = ui_.button(eventButtons[e], s, {360.0f + 400.0f * e, 980.0f}, {360.0f, 100.0f},
+                               std::string(eventName(e)));
+    }
+    gc_->unlockManager->eventSelect_60m = events[RACE_EVENT_60M];
+    gc_->unlockManager->eventSelect_100m = events[RACE_EVENT_100M];
+    gc_->unlockManager->eventSelect_200m = events[RACE_EVENT_200M];
+    gc_->unlockManager->eventSelect_400m = events[RACE_EVENT_400M];
+
+    auto playerGrid = ui_.panel("Player List", s, {420.0f, 560.0f}, {640.0f, 640.0f});
+    auto ghostGrid = ui_.panel("Ghost List", s, {1500.0f, 560.0f}, {640.0f, 640.0f});
+    auto newRacer = ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f},
+                               "+ 新参赛者");
+    gc_->newRacerButton = newRacer->gameObject();
+    gc_->unlockManager->newRacer = newRacer;
+
+    auto playerList = playerGrid->addComponent<SelectionListScript>();
+    playerList->grid = playerGrid;
+    gc_->playerSelectButtonList = playerList;
+    auto ghostList = ghostGrid->addComponent<SelectionListScript>();
+    ghostList->grid = ghostGrid;
+    gc_->ghostSelectButtonList = ghostList;
+
+    ui_.button("Bot Minus Button", s, {820.0f, 150.0f}, SMALL_BUTTON, "-");
+    auto botCount = ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0",
+                             BODY_FONT_SIZE);
+    ui_.button("Bot Plus Button", s, {1100.0f, 150.0f}, SMALL_BUTTON, "+");
+    ui_.button("Start Race Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "开始比赛");
+    gc_->setupManager->botCountText = botCount;
+}
+
+void GameSceneBuilder::buildCharacterCreatorScreen() {
+    gc_->CharacterCreatorScreen = screen("Character Creator Screen");
+    auto s = gc_->CharacterCreatorScreen;
+    auto nameInput = ui_.panel("Name Input", s, {960.0f, 900.0f}, {700.0f, 100.0f},
+                               glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    auto typed = ui_.text("Text", nameInput, {350.0f, 50.0f}, {680.0f, 90.0f}, "", BODY_FONT_SIZE);
+    typed->color = glm::vec4(0.1f, 0.1f, 0.1f, 1.0f);
+    nameInput->addComponent<engine::InputField>()->characterLimit = NAME_CHARACTER_LIMIT;
+    gc_->nameInputField = nameInput;
+    ui_.button("Create Racer Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "创建");
+    ui_.button("Back Button", s, {320.0f, 150.0f}, WIDE_BUTTON, "返回");
+}
+
+void GameSceneBuilder::buildRaceScreens() {
+    gc_->RaceUI = screen("Race UI");
+    ui_.text("Clock Text", gc_->RaceUI, {960.0f, 1000.0f}, {400.0f, 100.0f}, "0.00", 64);
+    ui_.text("Speed Text", gc_->RaceUI, {1750.0f, 1000.0f}, {300.0f, 100.0f}, "0 mph",
+             BODY_FONT_SIZE);
+
+    gc_->CountdownScreen = screen("Countdown Screen");
+    auto falseStart0 = ui_.text("False Start Text 0", gc_->CountdownScreen, SCREEN_CENTRE,
+                                {1200.0f, 200.0f}, "", TITLE_FONT_SIZE);
+    auto falseStart1 = ui_.text("False Start Text 1", gc_->CountdownScreen,
+                                SCREEN_CENTRE + glm::vec2(6.0f, -6.0f), {1200.0f, 200.0f}, "",
+                                TITLE_FONT_SIZE);
+    gc_->countdownController->falseStartText0 = falseStart0->gameObject();
+    gc_->countdownController->falseStartText1 = falseStart1->gameObject();
+
+    gc_->RaceScreen = screen("Race Screen");
+    ui_.button("L Button", gc_->RaceScreen, {200.0f, 200.0f}, {300.0f, 300.0f}, "L");
+    ui_.button("R Button", gc_->RaceScreen, {1720.0f, 200.0f}, {300.0f, 300.0f}, "R");
+    auto flash = ui_.fullPanel("Screen Flash", gc_->RaceScreen, glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f));
+    gc_->screenFlash = flash->getComponent<engine::Image>();
+
+    gc_->FinishScreen = screen("Finish Screen");
+    ui_.text("Results Text", gc_->FinishScreen, {960.0f, 620.0f}, {1500.0f, 700.0f}, "",
+             BODY_FONT_SIZE);
+    ui_.button("Restart Button", gc_->FinishScreen, {560.0f, 150.0f}, WIDE_BUTTON, "重新开始");
+    ui_.button("Replay Button", gc_->FinishScreen, {1010.0f, 150.0f}, WIDE_BUTTON, "回放");
+    ui_.button("Results Back Button", gc_->FinishScreen, {1460.0f, 150.0f}, WIDE_BUTTON, "返回");
+}
+
+void GameSceneBuilder::buildOtherScreens() {
+    gc_->LeaderboardScreen = screen("Leaderboard Screen");
+}
+
+void GameSceneBuilder::buildWindows() {
+    auto welcome = ui_.panel("Welcome Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
+    ui_.text("Welcome Text", welcome, {550.0f, 400.0f}, {1000.0f, 360.0f}, WELCOME_TEXT,
+             BODY_FONT_SIZE);
+    ui_.button("Welcome Close Button", welcome, {550.0f, 100.0f}, WIDE_BUTTON, "好的");
+    welcome->setActive(false);
+    gc_->welcomeManager->window = welcome;
+
+    auto unlock = ui_.panel("Unlock Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
+    gc_->unlockManager->UnlockWindow = unlock;
+    gc_->unlockManager->rankText =
+        ui_.text("Rank Text", unlock, {550.0f, 520.0f}, {1000.0f, 100.0f}, "", BODY_FONT_SIZE);
+    gc_->unlockManager->nextRankText =
+        ui_.text("Next Rank Text", unlock, {550.0f, 400.0f}, {1000.0f, 100.0f}, "", BODY_FONT_SIZE);
+    gc_->unlockManager->unlockText =
+        ui_.text("Unlock Text", unlock, {550.0f, 260.0f}, {1000.0f, 160.0f}, "", BODY_FONT_SIZE);
+    ui_.button("Unlock Close Button", unlock, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
+    unlock->setActive(false);
+}
+
+void GameSceneBuilder::buildTransitionAndNotification() {
+    auto blip = ui_.panel("Notification", canvas_, {960.0f, 60.0f}, {1920.0f, 80.0f},
+                          NOTIFICATION_COLOUR);
+    gc_->notificationBlipController->blip = blip;
+    gc_->notificationBlipController->text =
+        ui_.text("Notification Text", blip, {960.0f, 40.0f}, {1900.0f, 80.0f}, "", 36);
+    blip->setActive(false);
+
+    // Made last, so it covers everything; at alpha 0 it lets pointer input through.
+    gc_->TransitionScreen = ui_.fullPanel("Transition Screen", canvas_, COVER_COLOUR);
+    gc_->TransitionScreen->addComponent<engine::CanvasGroup>();
+}
+
+void GameSceneBuilder::bindControls() {
+    auto onClick = [this](const char* name, std::function<void()> fn) {
+        auto target = canvas_->findDescendant(name);
+        if (!target) return;
+        if (auto button = target->getComponent<engine::Button>()) button->onClick.addListener(std::move(fn));
+    };
+    auto gc = gc_;
+    onClick("Welcome Close Button", [gc] {
+        if (!gc) return;
+        gc->welcomeManager->hide();
+        gc->goStartScreen();
+    });
+    onClick("Start Game Button", [gc] {
+        if (!gc) return;
+        // Until a first racer exists there is nobody to set up a race with.
+        if (gc->services().prefs->getInt(PrefKeys::HAS_INITIAL_SETUP) == 1) {
+            gc->goSetupScreen();
+        } else {
+            gc->goCharacterCreatorScreen();
+        }
+    });
+    onClick("Unlock Close Button", [gc] {
+        if (gc) gc->unlockManager->hide();
+    });
+}
+
+}  // namespace game

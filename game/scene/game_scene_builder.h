@@ -1,0 +1,48 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "game/scene/ui_builder.h"
+
+namespace game {
+
+class GlobalController;
+
+/// The game scene in code: builds the stadium's markers, every manager, every screen and
+/// window with its named controls and tags, and wires every reference and tuning value.
+/// Tests, tools and the game all build their scene through it.
+class GameSceneBuilder {
+public:
+    /// Builds into `scene`; the UI is laid out for `windowSize` pixels.
+    GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize);
+
+    /// Builds everything; returns the scene's GlobalController (start-up runs on its first
+    /// frame).
+    engine::Ref<GlobalController> build();
+
+private:
+    void buildManagers();
+    void buildTrackMarkers();
+    void buildCanvas();
+    void buildStartScreen();
+    void buildSetupScreen();
+    void buildCharacterCreatorScreen();
+    void buildRaceScreens();
+    void buildOtherScreens();
+    void buildWindows();
+    void buildTransitionAndNotification();
+    void bindControls();
+
+    engine::Ref<engine::GameObject> screen(const char* name);
+
+    engine::Scene& scene_;
+    glm::vec2 windowSize_;
+    UiBuilder ui_;
+    engine::Ref<engine::GameObject> managers_;
+    engine::Ref<engine::GameObject> canvas_;
+    engine::Ref<GlobalController> gc_;
+};
+
+}  // namespace game

@@ -1,0 +1,77 @@
+#include "game/scene/game_session.h"
+
+#include "engine/automation/automation_runner.h"
+#include "engine/automation/automation_script.h"
+#include "engine/input/key_code.h"
+#include "engine/ui/pointer_event.h"
+#include "game/race/race_manager.h"
+#include "game/scene/game_scene_builder.h"
+#include "game/shell/global_controller.h"
+
+namespace game {
+
+GameSession::GameSession(const SessionOptions& options)
+    : log_(engine::Log::standard(options.dataDir)),
+      recorder_(options.recordLog ? log_.addRecorder() : nullptr),
+      prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
+      world_(options.seed),
+      uiEvents_(world_.scene) {
+    world_.services.input = &input_;
+    world_.services.prefs = &prefs_;
+    world_.services.log = &log_;
+    input_.setWindowSize(static_cast<int>(options.windowSize.x), static_cast<int>(options.windowSize.y));
+    uiEvents_.setWindowSize(options.windowSize);
+
+    world_.loop.addHook(engine::FrameHook::BeginFrame, [this] {
+        input_.beginFrame();
+        if (eventPump_) eventPump_(input_);
+    });
+    world_.loop.addHook(engine::FrameHook::BeforeUpdate, [this] { feedUi(); });
+    // A crash loses at most the frame being played, never the file.
+    world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
+
+    gc_ = GameSceneBuilder(world_.scene, options.windowSize).build();
+
+    if (options.script) {
+        script_ = std::make_unique<engine::AutomationRunner>(
+            engine::AutomationScript::load(*options.script), world_.scene, *this, &log_);
+        world_.services.automation = script_.get();
+    }
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::feedUi() {
+    uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
+    if (!input_.textTyped().empty()) uiEvents_.typeText(input_.textTyped());
+    if (input_.getKeyDown(engine::key::BACKSPACE)) uiEvents_.backspace();
+    if (input_.getKeyDown(engine::key::RETURN)) uiEvents_.submit();
+}
+
+void GameSession::runFrame(float dt) {
+    // The script starts on the first frame, after the scene's start-up has run.
+    if (script_ && !script_->running() && !script_->finished() && world_.time.frameCount() > 0) {
+        script_->start();
+    }
+    world_.runFrame(dt);
+    if (script_ && script_->finished()) quit_ = true;
+}
+
+GlobalController& GameSession::gc() { return *gc_; }
+
+int GameSession::exitCode() const { return script_ ? script_->exitCode() : 0; }
+
+std::string GameSession::scriptFailure() const { return script_ ? script_->failureMessage() : ""; }
+
+std::string GameSession::currentScreen() { return gc_ ? gc_->currentScreen() : std::string(); }
+
+int GameSession::raceStatus() {
+    return gc_ && gc_->raceManager ? gc_->raceManager->raceStatus : 0;
+}
+
+bool GameSession::screenshot(const std::filesystem::path&) {
+    // Headless runs have no renderer to take a picture with.
+    return false;
+}
+
+}  // namespace game

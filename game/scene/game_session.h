@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/automation/automation_host.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/ui/ui_event_system.h"
+
+namespace engine {
+class AutomationRunner;
+}
+
+namespace game {
+
+class GlobalController;
+
+/// What a run of the game is started with.
+struct SessionOptions {
+    /// Folder of the store file and the log (must exist and be writable: ensureDataDir).
+    std::filesystem::path dataDir;
+    /// Window size the UI is laid out for (the headless run pretends to have this window).
+    glm::vec2 windowSize{1280.0f, 720.0f};
+    /// Seed of the game's random numbers.
+    std::uint32_t seed = 5489u;
+    /// An automation script to run from the first frame.
+    std::optional<std::filesystem::path> script;
+    /// Extra log output kept in memory (tests read it); the log goes to stderr and log.txt.
+    bool recordLog = false;
+};
+
+/// One run of the game: the log, the preference store, input, the engine world with the game
+/// scene built in it, the UI event system and an optional automation script, wired into the
+/// frame loop. The windowed game, the headless game and the tests all run through it.
+class GameSession : public engine::AutomationHost {
+public:
+    /// Opens the store (a damaged one is moved aside) and builds the scene. Throws
+    /// engine::PreferenceStoreError when the store cannot be opened or written, and
+    /// engine::ScriptError for a script that does not parse.
+    explicit GameSession(const SessionOptions& options);
+    ~GameSession() override;
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// One frame of `dt` seconds: input edges, physics steps, updates, routines, UI events,
+    /// and the store's commit at its end.
+    void runFrame(float dt);
+
+    /// Feeds the window's events into input at the start of every frame, after last frame's
+    /// edges are cleared (the windowed game passes its SDL event loop).
+    void setEventPump(std::function<void(engine::Input&)> pump) { eventPump_ = std::move(pump); }
+
+    /// A script or the player asked to stop.
+    bool quitRequested() const { return quit_; }
+    /// 0, or 1 when the automation script failed.
+    int exitCode() const;
+    /// The automation script's failure message ("" when none).
+    std::string scriptFailure() const;
+
+    engine::World& world() { return world_; }
+    engine::Input& input() { return input_; }
+    engine::PreferenceStore& prefs() { return prefs_; }
+    engine::Log& log() { return log_; }
+    /// Lines logged so far (only with recordLog).
+    const engine::LogRecorder* logRecorder() const { return recorder_.get(); }
+    GlobalController& gc();
+
+    // AutomationHost
+    std::string currentScreen() override;
+    int raceStatus() override;
+    bool screenshot(const std::filesystem::path& file) override;
+    void quit() override { quit_ = true; }
+
+private:
+    /// Hands the frame's pointer and typing to the UI, before any update runs.
+    void feedUi();
+
+    engine::Log log_;
+    std::shared_ptr<engine::LogRecorder> recorder_;
+    engine::PreferenceStore prefs_;
+    engine::Input input_;
+    engine::World world_;
+    engine::UiEventSystem uiEvents_;
+    engine::Ref<GlobalController> gc_;
+    std::unique_ptr<engine::AutomationRunner> script_;
+    std::function<void(engine::Input&)> eventPump_;
+    bool quit_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/routine/routine.h"
+
+namespace engine {
+class Log;
+class PreferenceStore;
+class Image;
+class CanvasGroup;
+}  // namespace engine
+
+namespace game {
+
+class TaskManager;
+class CountdownController;
+class CameraController;
+class RaceManager;
+class WelcomeManager;
+class SettingsManager;
+class SetupManager;
+class UnlockManager;
+class NotificationBlipController;
+class EnvironmentController;
+class PlayFabManager;
+class SelectionListScript;
+class RacerStore;
+class RacerFactory;
+
+/// The one component that holds every screen, every manager and the racer lists of the game
+/// scene. It runs the start-up sequence, switches screens under a fading cover, works off the
+/// task queue while the screen is covered, and keeps the racers' stored forms.
+class GlobalController : public engine::Component {
+public:
+    /// Keys of the two stored racer ID lists.
+    static constexpr const char* PLAYABLE_RACER_MEMORY = "PLAYABLE RACER IDS";
+    static constexpr const char* SAVED_RACER_MEMORY = "SAVED RACER IDS";
+
+    GlobalController();
+    ~GlobalController() override;
+
+    // --- start-up -------------------------------------------------------------------------
+    void awake() override;
+    /// The start-up sequence: runs once when the scene starts.
+    void start() override;
+    void update() override;
+    /// Writes the first-run defaults; only the start-up sequence calls it.
+    void runFirstTimeOperations();
+    /// Bound to a control; does nothing.
+    void exitGame() {}
+
+    // --- screens --------------------------------------------------------------------------
+    void goStartScreen();
+    void goSetupScreen();
+    void goEmptyScreen();
+    /// Resets the creator's preview racer to the default look, then fades to the creator.
+    void goCharacterCreatorScreen();
+    /// Covers the screen (unless immediate), runs the task queue, swaps to `nextScreen` and
+    /// uncovers it; returns after its first step, the rest runs over the following frames.
+    engine::Routine screenTransition(std::string nextScreen, bool immediate);
+    /// Every active object tagged "Button" made non-interactable; returns those objects.
+    std::vector<engine::Ref<engine::GameObject>> deactivateAllButtons();
+    /// Makes the button of every object that still exists interactable again.
+    void activateButtons(const std::vector<engine::Ref<engine::GameObject>>& objs);
+    /// Shows `message` in the notification line for `time` seconds of game time.
+    engine::Routine showNotificationBlip(std::string message, float time);
+    /// Name of the screen last switched to ("" before the first transition).
+    const std::string& currentScreen() const { return currentScreen_; }
+
+    // --- task queue -----------------------------------------------------------------------
+    /// Runs every queued task in order (tasks queued meanwhile too), then empties the queue.
+    /// A task that fails is logged and dropped; the queue always ends empty.
+    void doTasks();
+
+    // --- online ---------------------------------------------------------------------------
+    /// Signs in; shows a notification on success and/or failure as asked.
+    engine::Routine handleLogin(bool successMsg, bool failMsg);
+
+    // --- stored racers and records (kept by the racer store) ------------------------------
+    void saveUserPB(int raceEvent, float time);
+    float getUserPB(int raceEvent) const;
+    void setUserRecord(int raceEvent, float time, const std::string& racerName);
+    float getUserRecordTime(int raceEvent) const;
+    std::string getUserRecordName(int raceEvent) const;
+    static std::string legalizeEnteredName(const std::string& str);
+    RacerStore& racerStore() { return *racerStore_; }
+
+    // --- fields (scene wiring and run state) ----------------------------------------------
+    // The game has one GlobalController for the whole run, so these run flags live on it
+    // rather than in statics that would outlive a scene (and leak between headless tests).
+    /// A first racer exists on this device: copied from the store at start-up, then fixed.
+    bool hasInitialSetup = false;
+    bool hasFirstRace = false;
+    bool hasFirstRace_400m = false;
+    bool hasFirstLeaderboard = false;
+    /// False while a screen transition runs.
+    bool allowInput = false;
+    /// Seconds of game time since the last handled race key press.
+    float keyPressAgo = 0.0f;
+
+    engine::Ref<engine::GameObject> canvas;
+    engine::Ref<engine::GameObject> canvas_camera;
+    engine::Ref<engine::GameObject> RaceUI;
+    bool RaceUIActive = false;
+    /// Least game seconds between two handled race key presses.
+    float cooldown_keyPress = 0.5f;
+    engine::Ref<engine::GameObject> StartScreen;
+    bool StartScreenActive = false;
+    /// The start screen's "startScreenAccessed" animation flag (the start screen's animator).
+    bool startScreenAccessed = false;
+    engine::Ref<engine::GameObject> SetupScreen;
+    bool SetupScreenActive = false;
+    engine::Ref<engine::GameObject> LeaderboardScreen;
+    bool LeaderboardScreenActive = false;
+    engine::Ref<engine::GameObject> CharacterCreatorScreen;
+    engine::Ref<engine::GameObject> previewRacer_creation;
+    engine::Ref<engine::GameObject> previewRacer_setup;
+    engine::Ref<engine::GameObject> newRacerButton;
+    bool CharacterCreatorScreenActive = false;
+    engine::Ref<engine::GameObject> nameInputField;
+    engine::Ref<engine::GameObject> CountdownScreen;
+    bool CountdownScreenActive = false;
+    engine::Ref<engine::GameObject> RaceScreen;
+    engine::Ref<engine::Image> screenFlash;
+    bool RaceScreenActive = false;
+    engine::Ref<engine::GameObject> FinishScreen;
+    bool FinishScreenActive = false;
+    engine::Ref<engine::GameObject> EmptyScreen;
+    bool EmptyScreenActive = false;
+    engine::Ref<engine::GameObject> TransitionScreen;
+    bool TransitionScreenActive = false;
+    engine::Ref<SelectionListScript> ghostSelectButtonList;
+    engine::Ref<SelectionListScript> playerSelectButtonList;
+    std::vector<std::string> playableRacerIDs;
+    std::vector<std::string> savedRacerIDs;
+    engine::Ref<TaskManager> taskManager;
+    engine::Ref<CountdownController> countdownController;
+    engine::Ref<CameraController> cameraController;
+    engine::Ref<RaceManager> raceManager;
+    engine::Ref<WelcomeManager> welcomeManager;
+    engine::Ref<SettingsManager> settingsManager;
+    engine::Ref<SetupManager> setupManager;
+    engine::Ref<UnlockManager> unlockManager;
+    engine::Ref<NotificationBlipController> notificationBlipController;
+    engine::Ref<EnvironmentController> environmentController;
+    engine::Ref<PlayFabManager> playFabManager;
+    /// The racer template every racer object is made from.
+    engine::Ref<engine::GameObject> racerPrefab;
+    int playerIndex = 0;
+    std::vector<engine::Ref<engine::GameObject>> racers_backEnd;
+    std::vector<engine::Ref<engine::GameObject>> racers_backEnd_replay;
+    std::vector<engine::Ref<engine::GameObject>> racers;
+    int selectedRaceEvent = 1;
+    /// Cameras that are on only in some screens (their objects).
+    engine::Ref<engine::GameObject> overheadCamera;
+    engine::Ref<engine::GameObject> previewCamera_setup;
+    engine::Ref<engine::GameObject> previewCamera_creation;
+    bool lbUpdate = false;
+    int downloadedGhosts = 0;
+
+private:
+    engine::PreferenceStore& prefs() const;
+    engine::Log& log() const;
+    void switchOffAllScreens();
+    void switchOnScreen(const std::string& name);
+    void runTask(int taskID);
+
+    std::unique_ptr<RacerFactory> racerFactory_;
+    std::unique_ptr<RacerStore> racerStore_;
+    std::string currentScreen_;
+};
+
+}  // namespace game
