@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
 #include "game/scene/game_session.h"
 
@@ -47,7 +48,7 @@ int runWindowed(game::GameSession& session, const Options& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    const Uint32 flags = SDL_WINDOW_OPENGL | (o.windowed ? 0u : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const Uint32 flags = SDL_WINDOW_OPENGL | (o.windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
     SDL_Window* window = SDL_CreateWindow("sprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           1280, 720, flags);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
 
     game::SessionOptions options;
     options.seed = o.seed != 0 ? o.seed : std::random_device{}();
-    if (!o.script.empty()) options.script = o.script;
     try {
+        // A script that does not parse runs nothing and touches no save.
+        if (!o.script.empty()) options.script = engine::AutomationScript::load(o.script);
         options.dataDir = o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
         engine::ensureDataDir(options.dataDir);
         game::GameSession session(options);

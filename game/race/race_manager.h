@@ -35,6 +35,9 @@ public:
     float userPB_time = 0.0f;
     /// The field racer the camera watches: the player's racer in a live race.
     engine::Ref<engine::GameObject> player;
+    /// Parents of the back-end racers (inactive, kept between races) and of the field racers.
+    engine::Ref<engine::GameObject> RacersBackEndParent;
+    engine::Ref<engine::GameObject> RacersFieldParent;
 };
 
 }  // namespace game

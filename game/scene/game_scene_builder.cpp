@@ -101,6 +101,8 @@ void GameSceneBuilder::buildTrackMarkers() {
         auto marker = scene_.createObject(std::string(eventName(event)) + " Start", track);
         marker->transform().setPosition(TrackLayout::startMarkerPosition(event));
     }
+    gc_->raceManager->RacersBackEndParent = scene_.createObject("Racers (Back End)");
+    gc_->raceManager->RacersFieldParent = scene_.createObject("Racers (Field)");
 }
 
 void GameSceneBuilder::buildCanvas() {

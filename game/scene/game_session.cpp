@@ -1,7 +1,6 @@
 #include "game/scene/game_session.h"
 
 #include "engine/automation/automation_runner.h"
-#include "engine/automation/automation_script.h"
 #include "engine/input/key_code.h"
 #include "engine/ui/pointer_event.h"
 #include "game/race/race_manager.h"
@@ -34,7 +33,7 @@ GameSession::GameSession(const SessionOptions& options)
 
     if (options.script) {
         script_ = std::make_unique<engine::AutomationRunner>(
-            engine::AutomationScript::load(*options.script), world_.scene, *this, &log_);
+            *options.script, world_.scene, *this, &log_);
         world_.services.automation = script_.get();
     }
 }

@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/automation/automation_host.h"
+#include "engine/automation/automation_script.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -32,8 +33,8 @@ struct SessionOptions {
     glm::vec2 windowSize{1280.0f, 720.0f};
     /// Seed of the game's random numbers.
     std::uint32_t seed = 5489u;
-    /// An automation script to run from the first frame.
-    std::optional<std::filesystem::path> script;
+    /// An automation script to run from the first frame (parsed before anything is opened).
+    std::optional<engine::AutomationScript> script;
     /// Extra log output kept in memory (tests read it); the log goes to stderr and log.txt.
     bool recordLog = false;
 };
@@ -44,8 +45,7 @@ struct SessionOptions {
 class GameSession : public engine::AutomationHost {
 public:
     /// Opens the store (a damaged one is moved aside) and builds the scene. Throws
-    /// engine::PreferenceStoreError when the store cannot be opened or written, and
-    /// engine::ScriptError for a script that does not parse.
+    /// engine::PreferenceStoreError when the store cannot be opened or written.
     explicit GameSession(const SessionOptions& options);
     ~GameSession() override;
     GameSession(const GameSession&) = delete;

@@ -25,6 +25,7 @@
 #include "game/shell/pref_keys.h"
 #include "game/shell/task_manager.h"
 #include "game/shell/welcome_manager.h"
+#include "game/ui/selection_button_script.h"
 #include "game/ui/selection_list_script.h"
 #include "game/ui/settings_manager.h"
 #include "game/ui/setup_manager.h"
@@ -334,6 +335,15 @@ void GlobalController::doTasks() {
 
 void GlobalController::runTask(int taskID) {
     switch (taskID) {
+        case TaskManager::LOAD_SELECTED_RACERS:
+            loadSelectedRacers();
+            break;
+        case TaskManager::LOAD_SELECTED_PLAYER:
+            loadSelectedPlayer();
+            break;
+        case TaskManager::CLEAR_RACERS_FROM_SCENE:
+            clearRacersFromScene();
+            break;
         case TaskManager::SAVE_USER_PB:
             if (raceManager) saveUserPB(raceManager->raceEvent, raceManager->userPB_time);
             break;
@@ -354,6 +364,65 @@ void GlobalController::runTask(int taskID) {
             // DISABLE_ANIMATION_STARTSCREEN (11) and ids without work do nothing.
             break;
     }
+}
+
+// --- racers of the next race ---------------------------------------------------------------
+
+engine::Ref<engine::GameObject> GlobalController::loadBackEndRacer(const std::string& id,
+                                                                   const char* asTag) {
+    auto racer = racerStore_->loadRacer(id, selectedRaceEvent, asTag, false, false);
+    if (!racer) return {};  // logged by the store; the race runs without it
+    if (raceManager) racer->setParent(raceManager->RacersBackEndParent, false);
+    racers_backEnd.push_back(racer);
+    return racer;
+}
+
+void GlobalController::loadSelectedPlayer() {
+    if (!playerSelectButtonList) return;
+    std::string id;
+    for (const auto& button : playerSelectButtonList->buttons()) {
+        if (button->selected) {
+            id = button->id;
+            break;
+        }
+    }
+    if (id.empty()) {
+        log().info("1");
+        const auto first = playerSelectButtonList->getFirst();
+        const auto script = first ? first->getComponent<SelectionButtonScript>() : engine::Ref<SelectionButtonScript>();
+        if (!script) return;
+        id = script->id;
+    }
+    auto racer = loadBackEndRacer(id, "Player (Back End)");
+    if (!racer) return;
+    // The coming race records into fresh arrays.
+    racer->getComponent<PlayerAttributes>()->setPaths(PlayerAttributes::DEFAULT_PATH_LENGTH);
+    racer->setActive(false);
+}
+
+void GlobalController::loadSelectedRacers() {
+    if (!ghostSelectButtonList) return;
+    for (const auto& button : ghostSelectButtonList->buttons()) {
+        // A ghost keeps its loaded recording; the race set-up deactivates it.
+        if (button->selected) loadBackEndRacer(button->id, "Ghost (Back End)");
+    }
+}
+
+void GlobalController::clearRacersFromScene() {
+    clearListAndObjects(racers);
+    clearListAndObjects(racers_backEnd);
+    clearListAndObjects(racers_backEnd_replay);
+}
+
+void GlobalController::clearListAndObjects(std::vector<engine::Ref<engine::GameObject>>& list) {
+    list.clear();
+    engine::Ref<engine::GameObject> parent;
+    // The replay's back-end racers live under the back-end parent too, so clearing the
+    // back-end list destroys them as well; the replay list itself destroys nothing.
+    if (raceManager && &list == &racers_backEnd) parent = raceManager->RacersBackEndParent;
+    if (raceManager && &list == &racers) parent = raceManager->RacersFieldParent;
+    if (!parent) return;
+    for (const auto& child : parent->children()) scene().destroy(child);
 }
 
 // --- online -----------------------------------------------------------------------------------

@@ -77,6 +77,17 @@ public:
     /// A task that fails is logged and dropped; the queue always ends empty.
     void doTasks();
 
+    // --- racers of the next race (task work) ---------------------------------------------
+    /// Task LOAD_SELECTED_PLAYER: the selected player racer (or the list's first) becomes a
+    /// back-end racer with an empty recording. A racer that does not load is left out.
+    void loadSelectedPlayer();
+    /// Task LOAD_SELECTED_RACERS: every selected ghost becomes a back-end racer.
+    void loadSelectedRacers();
+    /// Task CLEAR_RACERS_FROM_SCENE: the field, back-end and replay racers are dropped.
+    void clearRacersFromScene();
+    /// Empties `list`; for the back-end and field lists also destroys their parent's children.
+    void clearListAndObjects(std::vector<engine::Ref<engine::GameObject>>& list);
+
     // --- online ---------------------------------------------------------------------------
     /// Signs in; shows a notification on success and/or failure as asked.
     engine::Routine handleLogin(bool successMsg, bool failMsg);
@@ -169,6 +180,8 @@ private:
     void switchOffAllScreens();
     void switchOnScreen(const std::string& name);
     void runTask(int taskID);
+    /// Loads racer `id` for the selected event as a back-end racer tagged `asTag`.
+    engine::Ref<engine::GameObject> loadBackEndRacer(const std::string& id, const char* asTag);
 
     std::unique_ptr<RacerFactory> racerFactory_;
     std::unique_ptr<RacerStore> racerStore_;

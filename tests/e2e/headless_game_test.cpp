@@ -1,0 +1,109 @@
+// The game executable run headless, as a new user's machine and the automation scripts run it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/prefs/preference_store.h"
+#include "tests/support/process.h"
+#include "tests/support/session_fixture.h"
+
+namespace {
+
+using test_support::runTool;
+
+class HeadlessGame : public ::testing::Test {
+protected:
+    const std::filesystem::path& dir() const { return scratch_.path(); }
+    std::filesystem::path dataDir() const { return dir() / "data"; }
+    std::filesystem::path script(const std::string& name) const {
+        return std::filesystem::path(SPRINT_SOURCE_DIR) / "tests/e2e/scripts" / name;
+    }
+    test_support::ProcessResult sprint(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--headless", "--data-dir", dataDir().string()});
+        return runTool("sprint", args, dir());
+    }
+    std::string pref(const std::string& key) const {
+        return runTool("sprint-prefs", {"--data-dir", dataDir().string(), "get", key}, dir()).out;
+    }
+    void setPref(const std::string& key, const std::string& type, const std::string& value) const {
+        ASSERT_EQ(runTool("sprint-prefs", {"--data-dir", dataDir().string(), "set", key, type, value},
+                          dir())
+                      .exitCode,
+                  0);
+    }
+
+private:
+    game::test_support::TempDataDir scratch_;
+};
+
+TEST_F(HeadlessGame, AFreshDataFolderGetsTheFirstRunDefaultsAndASecondStartResetsThem) {
+    ASSERT_EQ(sprint({"--frames", "30"}).exitCode, 0);
+    EXPECT_EQ(pref("Theme"), "0\n");
+    EXPECT_EQ(pref("Camera Distance"), "0.5\n");
+    EXPECT_EQ(pref("wr_local_100m"), "3.402823E+38:None\n");
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "log.txt"));
+
+    // No racer was created, so the next start is still a first start.
+    setPref("Theme", "int", "3");
+    setPref("Controls Left", "int", "97");
+    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    EXPECT_EQ(pref("Theme"), "0\n");
+    EXPECT_EQ(pref("Controls Left"), "276\n");
+
+    // Once a racer exists, settings survive a start.
+    setPref("hasInitialSetup", "int", "1");
+    setPref("Theme", "int", "3");
+    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    EXPECT_EQ(pref("Theme"), "3\n");
+}
+
+TEST_F(HeadlessGame, AScriptDrivesTheScreensAndTheNameEntry) {
+    const auto run = sprint({"--script", script("first_visit.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
+    const auto file = dir() / "wrong.txt";
+    std::ofstream(file) << "wait-frames 2\nexpect-pref \"Theme\" 4\nquit\n";
+    const auto run = sprint({"--script", file.string()});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("Theme"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find('0'), std::string::npos) << run.err;
+}
+
+TEST_F(HeadlessGame, AScriptThatDoesNotParseRunsNothing) {
+    const auto file = dir() / "bad.txt";
+    std::ofstream(file) << "wait-frames 2\nclik \"Start Game Button\"\n";
+    const auto run = sprint({"--script", file.string()});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(":2:"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "prefs.sqlite3"));
+}
+
+TEST_F(HeadlessGame, ADataFolderThatCannotBeMadeIsAClearError) {
+    std::ofstream(dir() / "a-file") << "not a folder";
+    const auto run = runTool("sprint", {"--headless", "--frames", "1", "--data-dir",
+                                        (dir() / "a-file" / "data").string()},
+                             dir());
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("a-file"), std::string::npos) << run.err;
+}
+
+TEST_F(HeadlessGame, ADamagedStoreIsMovedAsideAndANewOneStarted) {
+    std::filesystem::create_directories(dataDir());
+    std::ofstream(dataDir() / "prefs.sqlite3") << "this is not a database";
+    const auto run = sprint({"--frames", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(pref("Theme"), "0\n");
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        if (entry.path().filename().string().starts_with("prefs.sqlite3.corrupt-")) {
+            ++movedAside;
+            EXPECT_EQ(test_support::readWholeFile(entry.path()), "this is not a database");
+        }
+    }
+    EXPECT_EQ(movedAside, 1);
+}
+
+}  // namespace
