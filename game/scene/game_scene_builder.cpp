@@ -34,6 +34,17 @@ namespace {
 /// Long enough that one tap of R or Escape is handled once, short enough to feel instant.
 constexpr float COOLDOWN_KEY_PRESS = 0.5f;
 
+/// The camera key cycles through these: close views while racing, broadcast views in a replay.
+constexpr int LIVE_CAMERA_MODES[] = {CameraController::SIDE_RIGHT, CameraController::SIDE_LEFT,
+                                     CameraController::THIRDPERSON, CameraController::FIRSTPERSON,
+                                     CameraController::ISOMETRIC};
+constexpr int REPLAY_CAMERA_MODES[] = {CameraController::TV, CameraController::SIDE_RIGHT,
+                                       CameraController::TOPDOWN, CameraController::THIRDPERSON};
+
+/// The setup screen's event buttons, by event id.
+constexpr const char* EVENT_BUTTON_NAMES[RACE_EVENT_COUNT] = {
+    "Event 60m Button", "Event 100m Button", "Event 200m Button", "Event 400m Button"};
+
 /// Layout, in the canvas's 1920x1080 reference units.
 constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
@@ -89,6 +100,13 @@ void GameSceneBuilder::buildManagers() {
     gc_->settingsManager = add("Settings Manager")->addComponent<SettingsManager>();
     gc_->unlockManager = add("Unlock Manager")->addComponent<UnlockManager>();
     gc_->unlockManager->gc = gc_;
+    gc_->setupManager->gc = gc_;
+    gc_->settingsManager->gc = gc_;
+    gc_->cameraController->gc = gc_;
+    gc_->cameraController->cameraModes_live.assign(std::begin(LIVE_CAMERA_MODES),
+                                                   std::end(LIVE_CAMERA_MODES));
+    gc_->cameraController->cameraModes_replay.assign(std::begin(REPLAY_CAMERA_MODES),
+                                                     std::end(REPLAY_CAMERA_MODES));
     gc_->playFabManager = add("PlayFab Manager")->addComponent<PlayFabManager>();
     gc_->welcomeManager = add("Welcome Manager")->addComponent<WelcomeManager>();
     gc_->notificationBlipController =
@@ -138,11 +156,9 @@ void GameSceneBuilder::buildStartScreen() {
 void GameSceneBuilder::buildSetupScreen() {
     gc_->SetupScreen = screen("Setup Screen");
     auto s = gc_->SetupScreen;
-    const char* eventButtons[] = {"Event 60m Button", "Event 100m Button", "Event 200m Button",
-                                  "Event 400m Button"};
     engine::Ref<engine::Button> events[RACE_EVENT_COUNT];
     for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
-        events[e] = ui_.button(eventButtons[e], s, {360.0f + 400.0f * e, 980.0f}, {360.0f, 100.0f},
+        events[e] = ui_.button(EVENT_BUTTON_NAMES[e], s, {360.0f + 400.0f * e, 980.0f}, {360.0f, 100.0f},
                                std::string(eventName(e)));
     }
     gc_->unlockManager->eventSelect_60m = events[RACE_EVENT_60M];
@@ -159,10 +175,26 @@ void GameSceneBuilder::buildSetupScreen() {
 
     auto playerList = playerGrid->addComponent<SelectionListScript>();
     playerList->grid = playerGrid;
+    playerList->gc = gc_;
     gc_->playerSelectButtonList = playerList;
     auto ghostList = ghostGrid->addComponent<SelectionListScript>();
     ghostList->grid = ghostGrid;
+    ghostList->gc = gc_;
     gc_->ghostSelectButtonList = ghostList;
+
+    // The pointer stands beside the chosen event's button.
+    auto& setup = *gc_->setupManager;
+    engine::Ref<engine::GameObject>* pointerPositions[RACE_EVENT_COUNT] = {
+        &setup.pointerPos_60m, &setup.pointerPos_100m, &setup.pointerPos_200m,
+        &setup.pointerPos_400m};
+    for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
+        *pointerPositions[e] =
+            ui_.panel(std::string(eventName(e)) + " Pointer Position", s,
+                      {360.0f + 400.0f * e, 910.0f}, {10.0f, 10.0f});
+    }
+    setup.pointer = ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲",
+                             BODY_FONT_SIZE)
+                        ->gameObject();
 
     ui_.button("Bot Minus Button", s, {820.0f, 150.0f}, SMALL_BUTTON, "-");
     auto botCount = ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0",
@@ -274,6 +306,17 @@ void GameSceneBuilder::bindControls() {
     });
     onClick("Unlock Close Button", [gc] {
         if (gc) gc->unlockManager->hide();
+    });
+    for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
+        onClick(EVENT_BUTTON_NAMES[e], [gc, e] {
+            if (gc) gc->setupManager->setSelectedRaceEvent(e);
+        });
+    }
+    onClick("Bot Plus Button", [gc] {
+        if (gc) gc->setupManager->incrementBotCount(1);
+    });
+    onClick("Bot Minus Button", [gc] {
+        if (gc) gc->setupManager->incrementBotCount(-1);
     });
 }
 
