@@ -2,16 +2,22 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
-#include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
+#include "engine/render/renderer.h"
+#include "game/camera/camera_controller.h"
 #include "game/scene/game_session.h"
+#include "game/shell/global_controller.h"
+#include "game/shell/pref_keys.h"
 
 namespace {
 
@@ -31,7 +37,8 @@ struct Options {
 int runHeadless(game::GameSession& session, const Options& o) {
     for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         session.runFrame(o.frameDt);
-        if (session.quitRequested()) break;
+        if (session.quitRequested())
+            break;
     }
     if (session.exitCode() != 0) {
         std::fprintf(stderr, "sprint: script failed: %s\n", session.scriptFailure().c_str());
@@ -39,54 +46,148 @@ int runHeadless(game::GameSession& session, const Options& o) {
     return session.exitCode();
 }
 
-/// In a window: real frame times, SDL input, until the window closes.
+/// The window and its OpenGL context; closed in reverse order of opening.
+struct GameWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~GameWindow() {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+    glm::ivec2 size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {w, h};
+    }
+    glm::ivec2 drawableSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {w, h};
+    }
+};
+
+/// Puts the display settings the game asked for on the window (`--windowed` keeps a window).
+void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSettings& v,
+                       bool forceWindow) {
+    SDL_GL_SetSwapInterval(v.vSyncCount > 0 ? 1 : 0);
+    if (v.fullScreen && !forceWindow) {
+        // Desktop full screen: the screen's current resolution without a mode switch.
+        SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(w.window, 0);
+    if (v.width > 0 && v.height > 0)
+        SDL_SetWindowSize(w.window, v.width, v.height);
+}
+
+/// Where the picture is taken from while the scene has no camera: the stadium from above
+/// the back straight's outside.
+constexpr glm::vec3 DEFAULT_EYE{-150.0f, 60.0f, 20.0f};
+constexpr glm::vec3 DEFAULT_TARGET{0.0f, 0.0f, 100.0f};
+
+/// In a window: real frame times, SDL input, the scene drawn after every frame's updates,
+/// until the window closes or the frame count or the script ends.
 int runWindowed(game::GameSession& session, const Options& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "sprint: cannot open a window: %s\n", SDL_GetError());
         return 2;
     }
+    GameWindow w;
+    // The offscreen driver has no screen, and its surface keeps the size it was made with.
+    const bool forceWindow =
+        o.windowed || std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    const Uint32 flags = SDL_WINDOW_OPENGL | (o.windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-    SDL_Window* window = SDL_CreateWindow("sprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          1280, 720, flags);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The window opens as the stored display mode says, so the GL surface is made at its
+    // final size (software GL without a window manager keeps a surface's first size).
+    const bool fullScreen =
+        !forceWindow && session.prefs().getString(game::PrefKeys::DISPLAY_MODE) !=
+                            game::CameraController::DISPLAY_WINDOWED;
+    glm::ivec2 size{game::CameraController::WINDOWED_WIDTH,
+                    game::CameraController::WINDOWED_HEIGHT};
+    SDL_DisplayMode desktop;
+    if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        size = {desktop.w, desktop.h};
+    w.window =
+        SDL_CreateWindow("sprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                             (fullScreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : 0u));
+    w.context = w.window ? SDL_GL_CreateContext(w.window) : nullptr;
+    if (!w.context) {
         std::fprintf(stderr, "sprint: cannot open a window: %s\n", SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
         return 2;
     }
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    session.input().setWindowSize(width, height);
+    SDL_GL_SetSwapInterval(0);
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long frame = 0;
-    session.setEventPump([&session](engine::Input& input) {
+    std::unique_ptr<engine::Renderer> renderer;
+    try {
+        renderer = std::make_unique<engine::Renderer>(session.world().scene, w.drawableSize());
+    } catch (const engine::RenderError& e) {
+        std::fprintf(stderr, "sprint: cannot draw: %s\n", e.what());
+        return 2;
+    }
+    renderer->setDefaultView(DEFAULT_EYE, DEFAULT_TARGET);
+    session.setWindowSize(w.size());
+    session.setScreenshotTaker([&renderer](const std::filesystem::path& file) {
+        const bool saved = renderer->screenshot(file);
+        if (!saved)
+            std::fprintf(stderr, "sprint: %s\n", renderer->lastError().c_str());
+        return saved;
+    });
+    // Drawn after the late updates, before end-of-frame routines (which may keep the picture).
+    const engine::FrameLoop::HookId drawHook = session.world().loop.addHook(
+        engine::FrameHook::Render, [&renderer] { renderer->render(); });
+
+    bool resized = false;
+    session.setEventPump([&session, &resized](engine::Input& input) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) session.quit();
+            if (event.type == SDL_QUIT)
+                session.quit();
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                resized = true;
             input.handleSdlEvent(event);
         }
     });
-    while (!session.quitRequested() && (o.frames < 0 || frame < o.frames)) {
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    std::optional<game::CameraController::ViewSettings> applied;
+    int exitCode = 0;
+    for (long frame = 0; !session.quitRequested() && (o.frames < 0 || frame < o.frames); ++frame) {
+        if (resized) {
+            resized = false;
+            renderer->setFramebufferSize(w.drawableSize());
+            session.setWindowSize(w.size());
+        }
         const auto now = Clock::now();
         const float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         session.runFrame(dt);
-        glViewport(0, 0, width, height);
-        glClearColor(0.45f, 0.65f, 0.9f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
-        ++frame;
+
+        const bool lastFrame = session.quitRequested() || (o.frames >= 0 && frame + 1 >= o.frames);
+        if (lastFrame && !o.screenshot.empty() && !renderer->saveFramebuffer(o.screenshot)) {
+            std::fprintf(stderr, "sprint: %s\n", renderer->lastError().c_str());
+            exitCode = 2;
+        }
+        SDL_GL_SwapWindow(w.window);
+
+        const auto camera = session.gc().cameraController;
+        if (camera && camera->viewSettingsRequested && applied != camera->viewSettings) {
+            applied = camera->viewSettings;
+            applyViewSettings(w, *applied, forceWindow);
+            resized = true;
+        }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return session.exitCode();
+    session.world().loop.removeHook(drawHook);
+    session.setScreenshotTaker(nullptr);
+    return session.exitCode() != 0 ? session.exitCode() : exitCode;
 }
 
 }  // namespace
@@ -98,8 +199,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", o.headless, "run without window, renderer or sound");
     app.add_option("--data-dir", o.dataDir, "folder of the saves and the log");
     app.add_option("--leaderboard", o.leaderboard, "address of the leaderboard service");
-    app.add_option("--frame-dt", o.frameDt, "headless frame time in seconds")->check(CLI::PositiveNumber);
-    app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--frame-dt", o.frameDt, "headless frame time in seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "stop after this many frames")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script, "automation script to run")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "save the last frame as a PNG");
     app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)");
@@ -113,8 +216,10 @@ int main(int argc, char** argv) {
     options.seed = o.seed != 0 ? o.seed : std::random_device{}();
     try {
         // A script that does not parse runs nothing and touches no save.
-        if (!o.script.empty()) options.script = engine::AutomationScript::load(o.script);
-        options.dataDir = o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
+        if (!o.script.empty())
+            options.script = engine::AutomationScript::load(o.script);
+        options.dataDir =
+            o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
         engine::ensureDataDir(options.dataDir);
         game::GameSession session(options);
         return o.headless ? runHeadless(session, o) : runWindowed(session, o);

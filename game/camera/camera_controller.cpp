@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math3d.h"
 #include "engine/core/scene.h"
 #include "engine/core/services.h"
+#include "engine/core/transform.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
+#include "engine/time/time.h"
+#include "game/camera/camera_rig_animator.h"
+#include "game/locomotion/player_animation_v2.h"
 #include "game/race/race_event.h"
 #include "game/race/race_manager.h"
 #include "game/shell/global_controller.h"
@@ -68,6 +74,7 @@ void CameraController::init(float _cameraDistance, int _cameraGameplayMode, int 
     cameraGameplayMode = _cameraGameplayMode;
     cameraReplayMode = _cameraReplayMode;
     horizontalMagnification = HORIZONTAL_MAGNIFICATION;
+    applyProjection();
     const engine::PreferenceStore* prefs = services().prefs;
     initViewSettings(prefs ? prefs->getString(PrefKeys::DISPLAY_MODE) : std::string());
 }
@@ -83,8 +90,130 @@ void CameraController::setCameraFocus(engine::Ref<engine::GameObject> g, int cam
         posSpeed = settings.posSpeed;
         rotSpeed = settings.rotSpeed;
     }
-    // The runners' controller is not part of the game yet: every reference is a plain object.
-    referenceHasAnim = false;
+    if (animator) {
+        animator->shake = cameraShake;
+        animator->fov = fov;
+    }
+    referenceAnim = {};
+    if (g) {
+        referenceAnim = g->getComponent<PlayerAnimationV2>();
+        if (!referenceAnim)
+            referenceAnim = g->getComponentInChildren<PlayerAnimationV2>(true);
+    }
+    referenceHasAnim = static_cast<bool>(referenceAnim);
+}
+
+void CameraController::applyProjection() {
+    if (animator) {
+        animator->horizontalMagnification = horizontalMagnification;
+        animator->applyToCamera();
+    } else if (camera) {
+        if (auto engineCamera = camera->getComponent<engine::Camera>())
+            CameraRigAnimator::applyProjection(*engineCamera, fov, horizontalMagnification);
+    }
+}
+
+void CameraController::setScreenAspect(float aspect) {
+    if (!(aspect > 0.0f) || !camera)
+        return;
+    if (auto engineCamera = camera->getComponent<engine::Camera>()) {
+        engineCamera->aspect = aspect;
+        applyProjection();
+    }
+}
+
+float CameraController::referenceSpeedFor(float speedHoriz) {
+    // A runner going backwards or standing still looks ahead as far as a slow one.
+    const float speed = std::max(speedHoriz, 0.0f);
+    return std::max(std::pow(speed, 0.4f), 1.0f);
+}
+
+bool CameraController::updateTarget() {
+    if (!t || !referenceObject)
+        return false;
+    const engine::Transform& rig = t->transform();
+    currentPos = rig.position();
+    currentRot = rig.rotation();
+    const engine::Transform& reference = referenceObject->transform();
+    referencePos = reference.position();
+    referenceRot = reference.rotation();
+    referenceSpeed = 1.0f;
+    if (referenceHasAnim && referenceAnim)
+        referenceSpeed = referenceSpeedFor(referenceAnim->speedHoriz);
+
+    const glm::vec3 right = referenceRot * engine::VEC_RIGHT;
+    const glm::vec3 forward = referenceRot * engine::VEC_FORWARD;
+    const auto atHeight = [this](float height) {
+        referencePos.y = height;
+        return referencePos;
+    };
+    const auto lookAt = [this](glm::vec3 p) {
+        return engine::lookRotation(p - currentPos, engine::VEC_UP);
+    };
+    // Rot(O): the offset along the reference's own axes.
+    const auto turned = [this] { return referenceRot * posOffset; };
+
+    switch (mode) {
+        case STATIONARY:
+        case STATIONARY_SLOW:
+            targetPos = referencePos + turned();
+            targetRot = referenceRot;
+            break;
+        case SIDE_RIGHT:
+            targetPos = referencePos + turned() + right * referenceSpeed;
+            targetRot = engine::lookRotation(-right, engine::VEC_UP);
+            break;
+        case SIDE_LEFT:
+            targetPos = atHeight(1.0f) + turned() - right;
+            targetRot = lookAt(referencePos);
+            break;
+        case ISOMETRIC:
+            targetPos = atHeight(0.0f) + posOffset;
+            targetRot = lookAt(referencePos);
+            break;
+        case TV:
+            targetPos = atHeight(1.0f) + posOffset;
+            targetRot = lookAt(referencePos);
+            break;
+        case FIRSTPERSON:
+            followHead();
+            break;
+        case THIRDPERSON:
+            targetPos = atHeight(0.0f) + turned();
+            targetRot = lookAt(referencePos);
+            break;
+        case TOPDOWN:
+            targetPos = atHeight(0.0f) + posOffset - 0.5f * forward;
+            targetRot = lookAt(referencePos);
+            break;
+        default:
+            break;  // not a camera mode: the previous target stays
+    }
+    return true;
+}
+
+void CameraController::followHead() {
+    engine::Ref<engine::GameObject> head;
+    if (referenceHasAnim && referenceAnim)
+        head = referenceAnim->headT;
+    // A marker has no head: look from the marker itself, the way it faces.
+    const engine::Transform& from = head ? head->transform() : referenceObject->transform();
+    targetPos = from.position();
+    targetRot = from.rotation();
+}
+
+void CameraController::lateUpdate() {
+    dTime = time().deltaTime();
+    if (!t)
+        return;
+    if (!updateTarget()) {
+        // Nothing to follow (yet, or it was destroyed): the camera holds still.
+        return;
+    }
+    engine::Transform& rig = t->transform();
+    const float s = std::clamp(posSpeed * dTime, 0.0f, 1.0f);
+    rig.setPosition(currentPos + (targetPos - currentPos) * s);
+    rig.setRotation(engine::slerp(currentRot, targetRot, rotSpeed * dTime));
 }
 
 void CameraController::setCameraFocus(std::string_view s, int cameraMode) {

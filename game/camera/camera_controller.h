@@ -14,6 +14,8 @@
 namespace game {
 
 class GlobalController;
+class CameraRigAnimator;
+class PlayerAnimationV2;
 
 /// The race camera: follows a reference object (a racer, the finish placeholder or a start
 /// marker) in one of nine camera modes. Each mode has an offset, easing speeds, a shake flag
@@ -92,8 +94,23 @@ class CameraController : public engine::Cloneable<CameraController> {
     /// Both at 60 Hz, the platform's frame rate and no vertical sync.
     void initViewSettings(std::string_view dm);
 
+    /// The screen's width / height: the race camera's projection is fixed (it is magnified),
+    /// so the app calls this at start and whenever the window changes size. Not positive:
+    /// ignored.
+    void setScreenAspect(float aspect);
+
     /// The start marker for an event (the wired field, else the scene's object of that name).
     engine::Ref<engine::GameObject> startMarker(int raceEvent) const;
+
+    /// Reads the rig and the reference and works out this frame's targetPos and targetRot for
+    /// the current mode (a mode outside 0..8 keeps the previous target). False when there is
+    /// no rig or no reference to follow (nothing was read).
+    bool updateTarget();
+    /// The frame update: eases the rig towards the target, by posSpeed x dTime of the way in
+    /// position and rotSpeed x dTime in rotation (both clamped to [0, 1]).
+    void lateUpdate() override;
+    /// max(speedHoriz^0.4, 1): how far ahead SIDE_RIGHT looks for a runner at this speed.
+    static float referenceSpeedFor(float speedHoriz);
 
     // --- state --------------------------------------------------------------------------------
     int mode = STATIONARY;
@@ -104,10 +121,13 @@ class CameraController : public engine::Cloneable<CameraController> {
     bool cameraShake = false;
     int fov = MODE_FOV;
     engine::Ref<GlobalController> gc;
-    /// The race camera's object.
+    /// The race camera's object (hangs under the rig `t`).
     engine::Ref<engine::GameObject> camera;
+    /// The camera's shake and field of view.
+    engine::Ref<CameraRigAnimator> animator;
     engine::Ref<engine::GameObject> referenceObject;
-    /// Whether the reference has a runner controller (set once the runners have one).
+    /// The reference's runner controller, if it has one (on the object or below it).
+    engine::Ref<PlayerAnimationV2> referenceAnim;
     bool referenceHasAnim = false;
     /// max(horizontal speed^0.4, 1) of the reference runner, else 1.
     float referenceSpeed = 1.0f;
@@ -137,6 +157,12 @@ class CameraController : public engine::Cloneable<CameraController> {
     /// The display settings last asked for, and whether any were (the app applies them).
     ViewSettings viewSettings;
     bool viewSettingsRequested = false;
+
+  private:
+    /// FIRSTPERSON's target: the runner's head, or the reference itself when it has none.
+    void followHead();
+    /// Gives the race camera its field of view and the magnified projection.
+    void applyProjection();
 };
 
 }  // namespace game

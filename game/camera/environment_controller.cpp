@@ -1,18 +1,24 @@
 #include "game/camera/environment_controller.h"
 
+#include "engine/core/scene.h"
 #include "engine/core/services.h"
+#include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
 #include "game/shell/pref_keys.h"
 
 namespace game {
 
 namespace {
 
-/// The entry of `values` for `theme`, or `fallback` when the scene gave the array no such entry.
+/// The entry of `values` for `theme`, or null when the scene gave the array no such entry.
 template <class T>
-T themeValue(const std::vector<T>& values, int theme, const T& fallback) {
-    return theme >= 0 && static_cast<std::size_t>(theme) < values.size() ? values[theme] : fallback;
+const T* themeValue(const std::vector<T>& values, int theme) {
+    return theme >= 0 && static_cast<std::size_t>(theme) < values.size() ? &values[theme] : nullptr;
 }
 
 }  // namespace
@@ -26,6 +32,10 @@ void EnvironmentController::init(int theme) {
     setTheme(theme);
 }
 
+engine::Ref<engine::RenderSettings> EnvironmentController::settings() const {
+    return renderSettings ? renderSettings : scene().findComponent<engine::RenderSettings>();
+}
+
 void EnvironmentController::setTheme(int theme) {
     if (theme < 0 || theme >= themeCount()) {
         if (services().log) {
@@ -35,13 +45,53 @@ void EnvironmentController::setTheme(int theme) {
         theme = SUNNY;
     }
     currentTheme = theme;
-    skybox = themeValue(skyboxMaterials, theme, skybox);
-    trackColor = themeValue(trackColors, theme, trackColor);
-    lightPosition = themeValue(lightPositions, theme, lightPosition);
-    lightIntensity = themeValue(lightIntensities, theme, lightIntensity);
+    if (auto rs = settings()) {
+        if (auto sky = themeValue(skyboxMaterials, theme))
+            rs->skybox = *sky;
+        if (auto ambient = themeValue(ambientColors, theme))
+            rs->ambientColor = *ambient;
+        if (auto fog = themeValue(fogDensities, theme))
+            rs->fogDensity = *fog;
+    }
+    if (auto color = themeValue(trackColors, theme); color && trackMaterial)
+        trackMaterial->color = *color;
+    applyLight(theme);
     if (services().prefs)
         services().prefs->setInt(PrefKeys::THEME, theme);
-    raining = theme == OVERCAST;
+    applyRain(theme == OVERCAST);
+}
+
+void EnvironmentController::applyLight(int theme) {
+    if (!light)
+        return;
+    if (auto node = themeValue(lightPositions, theme); node && *node)
+        light->transform().setPosition((*node)->transform().position());
+    if (auto intensity = themeValue(lightIntensities, theme))
+        light->intensity = *intensity;
+    if (auto color = themeValue(lightColors, theme))
+        light->color = *color;
+}
+
+void EnvironmentController::applyRain(bool on) {
+    if (!rainParticles)
+        return;
+    if (on) {
+        rainParticles->play();
+    } else {
+        // The drops in the air fall on; no new ones start.
+        rainParticles->stop();
+    }
+}
+
+bool EnvironmentController::raining() const {
+    return rainParticles && rainParticles->isEmitting();
+}
+
+void EnvironmentController::lateUpdate() {
+    if (!rainParticles || !rainFollows)
+        return;
+    rainParticles->transform().setPosition(rainFollows->transform().position() +
+                                           glm::vec3(0.0f, rainHeight, 0.0f));
 }
 
 void EnvironmentController::nextTheme() {

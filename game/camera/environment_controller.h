@@ -1,19 +1,29 @@
 #pragma once
 
-#include <string>
+#include <memory>
 #include <vector>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+class Light;
+class Material;
+class ParticleSystem;
+class RenderSettings;
+}  // namespace engine
 
 namespace game {
 
 /// Switches the stadium between its visual themes: sky, track colour, sun position and
 /// strength, rain. The looks are scene data, one entry per theme in each array; setTheme puts
-/// the chosen theme's values into the applied fields, which the renderer reads, and stores the
-/// theme under "Theme".
+/// the chosen theme's entries into the scene's render settings, the track's shared material,
+/// the sun light and the rain, and stores the theme under "Theme". An array without an entry
+/// for the theme (or a missing render object) leaves that part of the look as it was.
 class EnvironmentController : public engine::Cloneable<EnvironmentController> {
   public:
     // Theme ids.
@@ -26,24 +36,34 @@ class EnvironmentController : public engine::Cloneable<EnvironmentController> {
     static constexpr int THEME_COUNT = 5;
 
     // --- the looks, indexed by theme (scene data) ---------------------------------------------
-    /// The sky of each theme, by material name; its length is the number of themes.
-    std::vector<std::string> skyboxMaterials;
+    /// The sky of each theme ("Sky" materials); its length is the number of themes.
+    std::vector<std::shared_ptr<const engine::Material>> skyboxMaterials;
     /// The running track's colour in each theme (channels in [0, 1]).
     std::vector<glm::vec4> trackColors;
-    /// Where the sun light stands in each theme (world position).
-    std::vector<glm::vec3> lightPositions;
+    /// Where the sun light stands in each theme (the nodes' world positions).
+    std::vector<engine::Ref<engine::GameObject>> lightPositions;
     std::vector<float> lightIntensities;
+    /// The sun's colour and the ambient light of each theme (dusk is orange, night dark).
+    std::vector<glm::vec3> lightColors;
+    std::vector<glm::vec3> ambientColors;
+    /// Haze towards the horizon in each theme (0: clear air).
+    std::vector<float> fogDensities;
+
+    /// The running track's material, shared by every track piece.
+    std::shared_ptr<engine::Material> trackMaterial;
+    /// The sun light.
+    engine::Ref<engine::Light> light;
+    /// Rain, used by OVERCAST.
+    engine::Ref<engine::ParticleSystem> rainParticles;
+    /// Where the sky and ambient light go; null: the scene's first RenderSettings.
+    engine::Ref<engine::RenderSettings> renderSettings;
+    /// The rain keeps `rainHeight` units above this object (the camera rig), so it falls
+    /// wherever the camera looks; null: the rain stays where it was put.
+    engine::Ref<engine::GameObject> rainFollows;
+    float rainHeight = 12.0f;
 
     /// The theme shown.
     int currentTheme = SUNNY;
-
-    // --- the applied look, read by the renderer ----------------------------------------------
-    std::string skybox;
-    glm::vec4 trackColor{1.0f};
-    glm::vec3 lightPosition{0.0f};
-    float lightIntensity = 1.0f;
-    /// The rain runs (OVERCAST only).
-    bool raining = false;
 
     /// currentTheme = theme, then setTheme(theme).
     void init(int theme);
@@ -56,6 +76,16 @@ class EnvironmentController : public engine::Cloneable<EnvironmentController> {
     void prevTheme();
     /// The number of skies, or THEME_COUNT when the scene gives none.
     int themeCount() const;
+    /// The rain runs (it is emitting).
+    bool raining() const;
+
+    /// Keeps the rain over the camera.
+    void lateUpdate() override;
+
+  private:
+    engine::Ref<engine::RenderSettings> settings() const;
+    void applyLight(int theme);
+    void applyRain(bool on);
 };
 
 }  // namespace game

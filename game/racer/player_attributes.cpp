@@ -6,6 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/services.h"
 #include "engine/core/transform.h"
+#include "engine/render/material.h"
+#include "game/creator/article_renderer.h"
+#include "game/creator/clothing_manager.h"
 #include "game/online/play_fab_manager.h"
 #include "game/racer/text_reader.h"
 
@@ -27,6 +30,68 @@ std::shared_ptr<T> ownCopy(const std::shared_ptr<T>& shared) {
 void setScale(const engine::Ref<engine::GameObject>& bone, glm::vec3 scale) {
     if (bone) {
         bone->transform().localScale = scale;
+    }
+}
+
+/// Render queue of the first article drawn (the shoes); each further article one less.
+constexpr int ARTICLE_RENDER_QUEUE = 3000;
+
+/// Shows the clothing values held on the article renderers (setClothing's last step).
+void applyClothing(PlayerAttributes& att) {
+    const auto& clothingManager = att.clothingManager;
+    if (!clothingManager) {
+        return;
+    }
+    struct Article {
+        std::string_view name;
+        const engine::Ref<engine::GameObject>& renderer;
+        int mesh;
+        int material;
+        const PlayerAttributes::Colour& colour;
+    };
+    // In the order of their render queues: each article draws before the ones under it.
+    const Article articles[] = {
+        {"shoes", att.smr_shoes, att.shoesMeshNumber, att.shoesMaterialNumber, att.shoesRGB},
+        {"socks", att.smr_socks, att.socksMeshNumber, att.socksMaterialNumber, att.socksRGB},
+        {"top", att.smr_top, att.topMeshNumber, att.topMaterialNumber, att.topRGB},
+        {"bottoms", att.smr_bottoms, att.bottomsMeshNumber, att.bottomsMaterialNumber,
+         att.bottomsRGB},
+        {"sleeve", att.smr_sleeve, att.sleeveMeshNumber, att.sleeveMaterialNumber, att.sleeveRGB},
+        {"headband", att.smr_headband, att.headbandMeshNumber, att.headbandMaterialNumber,
+         att.headbandRGB},
+        {"dummy", att.smr_dummy, att.dummyMeshNumber, att.dummyMaterialNumber, att.dummyRGB}};
+    int place = 0;
+    for (const Article& a : articles) {
+        const int queue = ARTICLE_RENDER_QUEUE - place++;
+        auto renderer = a.renderer ? a.renderer->getComponent<ArticleRenderer>()
+                                   : engine::Ref<ArticleRenderer>();
+        if (!renderer) {
+            continue;
+        }
+        // A number the catalogue does not have (a record from elsewhere) is kept as it is and
+        // shown as the article's first entry, so the racer is never drawn without a body.
+        auto mesh = clothingManager->getMesh(a.name, a.mesh);
+        if (!mesh) {
+            mesh = clothingManager->getMesh(a.name, 0);
+        }
+        auto base = clothingManager->getMaterial(a.name, a.material);
+        if (!base) {
+            base = clothingManager->getMaterial(a.name, 0);
+        }
+        auto instance = base ? base->instance() : std::make_shared<engine::Material>();
+        instance->color = {a.colour[0], a.colour[1], a.colour[2], 1.0f};
+        // The standard shader's alpha-blended fade mode: source alpha over one minus source
+        // alpha, depth writes on, so a racer can be drawn partly transparent.
+        instance->setFloat("_Mode", 2.0f);
+        instance->setInt("_SrcBlend", 5);
+        instance->setInt("_DstBlend", 10);
+        instance->setInt("_ZWrite", 1);
+        instance->disableKeyword("_ALPHATEST_ON");
+        instance->enableKeyword("_ALPHABLEND_ON");
+        instance->disableKeyword("_ALPHAPREMULTIPLY_ON");
+        instance->renderQueue = queue;
+        renderer->setSharedMesh(std::move(mesh));
+        renderer->setSharedMaterial(std::move(instance));
     }
 }
 
@@ -135,9 +200,48 @@ void PlayerAttributes::setClothing(int setting) {
             socksMaterialNumber = headbandMaterialNumber = sleeveMaterialNumber = 0;
         dummyRGB = {0.62f, 0.5f, 0.25f};
         topRGB = bottomsRGB = shoesRGB = socksRGB = headbandRGB = sleeveRGB = {1, 1, 1};
+    } else if (setting == RANDOM && clothingManager && random() != nullptr) {
+        engine::Random& rng = *random();
+        const std::vector<int> meshes = clothingManager->getRandomMeshNumbers(rng);
+        const std::vector<int> materials = clothingManager->getRandomMaterialNumbers(rng);
+        const std::vector<ClothingManager::Colour> colours = clothingManager->getRandomColors(rng);
+        // The catalogue's order: dummy, top, bottoms, shoes, socks, headband, sleeve.
+        int* meshFields[] = {&dummyMeshNumber, &topMeshNumber,   &bottomsMeshNumber,
+                             &shoesMeshNumber, &socksMeshNumber, &headbandMeshNumber,
+                             &sleeveMeshNumber};
+        int* materialFields[] = {&dummyMaterialNumber,   &topMaterialNumber,
+                                 &bottomsMaterialNumber, &shoesMaterialNumber,
+                                 &socksMaterialNumber,   &headbandMaterialNumber,
+                                 &sleeveMaterialNumber};
+        Colour* colourFields[] = {&dummyRGB, &topRGB,      &bottomsRGB, &shoesRGB,
+                                  &socksRGB, &headbandRGB, &sleeveRGB};
+        for (std::size_t i = 0; i < 7; ++i) {
+            *meshFields[i] = meshes.at(i);
+            *materialFields[i] = materials.at(i);
+            *colourFields[i] = colours.at(i);  // a new array, never written into the old one
+        }
     }
-    // RANDOM draws from the clothing catalogue, FROM_THIS keeps: the meshes and materials are
-    // applied by the renderers from the values held.
+    applyClothing(*this);
+}
+
+void PlayerAttributes::renderInForeground() {
+    const std::string shader = clothingManager
+                                   ? clothingManager->shader_renderOnTop
+                                   : std::string(engine::Material::SHADER_RENDER_ON_TOP);
+    for (const auto* article :
+         {&smr_dummy, &smr_top, &smr_bottoms, &smr_shoes, &smr_socks, &smr_headband, &smr_sleeve}) {
+        auto renderer =
+            *article ? (*article)->getComponent<ArticleRenderer>() : engine::Ref<ArticleRenderer>();
+        if (!renderer) {
+            continue;
+        }
+        if (const auto& material = renderer->sharedMaterial()) {
+            const glm::vec4 colour = material->color;
+            material->shader = shader;
+            material->color = colour;
+        }
+        renderer->setForeground(true);
+    }
 }
 
 void PlayerAttributes::setBodyProportions(int setting) {

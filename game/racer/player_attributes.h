@@ -16,6 +16,7 @@ class Random;
 
 namespace game {
 
+class ClothingManager;
 class PlayFabManager;
 
 /// The data every racer object carries: who the racer is, how its last race went, the run it
@@ -49,8 +50,9 @@ class PlayerAttributes : public engine::Component {
     PlayerAttributes(const PlayerAttributes&) = default;
 
     // ---- scene wiring ----
-    // The clothing catalogue (`clothingManager`) arrives with the character creator; until then
-    // setClothing(RANDOM) has nothing to draw from.
+    /// The clothing catalogue, wired on the racer template (ClothingManager::dressTemplate);
+    /// null: setClothing keeps the values but has nothing to draw from or show.
+    engine::Ref<ClothingManager> clothingManager;
     /// Online adapter whose signed-in display name goes into new racer IDs; null: nobody is
     /// signed in (empty display name).
     engine::Ref<PlayFabManager> playFabManager;
@@ -151,12 +153,17 @@ class PlayerAttributes : public engine::Component {
     /// RANDOM draws running style, lead leg and arm speeds; every setting then has the
     /// animator take the chosen running style.
     void setAnimations(int setting);
-    /// DEFAULT resets meshes, materials and colours; RANDOM needs the clothing catalogue (not
-    /// wired yet: nothing changes); FROM_THIS keeps. The renderers read the values held.
+    /// DEFAULT resets meshes, materials and colours; RANDOM draws them from the clothing
+    /// catalogue; FROM_THIS keeps. Then every article renderer gets the catalogue's mesh and a
+    /// fresh instance of its material, coloured and set up for alpha-blended fading, with the
+    /// render queue 3000 minus the article's place (shoes first, the body last).
     void setClothing(int setting);
     /// DEFAULT and RANDOM reset (RANDOM then draws) the proportion factors; every setting then
     /// scales the bones and derives height and weight from the base values.
     void setBodyProportions(int setting);
+    /// Every article's material instance draws on top of the scene (the catalogue's draw-on-top
+    /// shader, colour kept), for the preview racers.
+    void renderInForeground();
     /// Replaces the eleven recording arrays by new zero-filled arrays of `length` entries
     /// (negative counts as 0); pathLength is not changed.
     void setPaths(int length);

@@ -8,11 +8,15 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/camera/camera_controller.h"
+#include "game/camera/camera_rig_builder.h"
+#include "game/camera/environment_builder.h"
 #include "game/camera/environment_controller.h"
+#include "game/creator/clothing_manager.h"
 #include "game/online/play_fab_manager.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
 #include "game/race/race_manager.h"
+#include "game/scene/stadium_builder.h"
 #include "game/scene/track_layout.h"
 #include "game/shell/credits_window_controller.h"
 #include "game/shell/global_controller.h"
@@ -71,7 +75,7 @@ GameSceneBuilder::GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize)
 
 engine::Ref<GlobalController> GameSceneBuilder::build() {
     buildManagers();
-    buildTrackMarkers();
+    buildStadium();
     buildCanvas();
     buildStartScreen();
     buildSetupScreen();
@@ -108,17 +112,22 @@ void GameSceneBuilder::buildManagers() {
     gc_->cameraController->cameraModes_replay.assign(std::begin(REPLAY_CAMERA_MODES),
                                                      std::end(REPLAY_CAMERA_MODES));
     gc_->playFabManager = add("PlayFab Manager")->addComponent<PlayFabManager>();
+    gc_->clothingManager = add("Clothing Manager")->addComponent<ClothingManager>();
+    gc_->clothingManager->buildCatalogue();
     gc_->welcomeManager = add("Welcome Manager")->addComponent<WelcomeManager>();
     gc_->notificationBlipController =
         add("Notification Blip Controller")->addComponent<NotificationBlipController>();
 }
 
-void GameSceneBuilder::buildTrackMarkers() {
+void GameSceneBuilder::buildStadium() {
     auto track = scene_.createObject("Track");
     for (int event = RACE_EVENT_60M; event <= RACE_EVENT_400M; ++event) {
         auto marker = scene_.createObject(std::string(eventName(event)) + " Start", track);
         marker->transform().setPosition(TrackLayout::startMarkerPosition(event));
     }
+    stadium_ = StadiumBuilder(scene_).build(track);
+    const auto rig = CameraRigBuilder::build(scene_, *gc_->cameraController, gc_->raceManager);
+    EnvironmentBuilder::build(scene_, *gc_->environmentController, stadium_.trackMaterial, rig.rig);
     gc_->raceManager->RacersBackEndParent = scene_.createObject("Racers (Back End)");
     gc_->raceManager->RacersFieldParent = scene_.createObject("Racers (Field)");
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "game/scene/stadium_builder.h"
 #include "game/scene/ui_builder.h"
 
 namespace game {
@@ -24,7 +25,8 @@ public:
 
 private:
     void buildManagers();
-    void buildTrackMarkers();
+    /// The track, its furniture, the race camera rig and the environment (sky, sun, rain).
+    void buildStadium();
     void buildCanvas();
     void buildStartScreen();
     void buildSetupScreen();
@@ -43,6 +45,7 @@ private:
     engine::Ref<engine::GameObject> managers_;
     engine::Ref<engine::GameObject> canvas_;
     engine::Ref<GlobalController> gc_;
+    Stadium stadium_;
 };
 
 }  // namespace game

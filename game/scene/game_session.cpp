@@ -2,6 +2,8 @@
 
 #include "engine/automation/automation_runner.h"
 #include "engine/input/key_code.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/pointer_event.h"
 #include "game/race/race_manager.h"
 #include "game/scene/game_scene_builder.h"
@@ -21,6 +23,8 @@ GameSession::GameSession(const SessionOptions& options)
     input_.setWindowSize(static_cast<int>(options.windowSize.x), static_cast<int>(options.windowSize.y));
     uiEvents_.setWindowSize(options.windowSize);
 
+    physics_ = std::make_unique<engine::PhysicsWorld>(world_.scene);
+    physics_->attachTo(world_.loop);
     world_.loop.addHook(engine::FrameHook::BeginFrame, [this] {
         input_.beginFrame();
         if (eventPump_) eventPump_(input_);
@@ -38,7 +42,13 @@ GameSession::GameSession(const SessionOptions& options)
     }
 }
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession() {
+    // Everything in the scene goes before the physics world its colliders are part of.
+    script_.reset();
+    for (const auto& root : world_.scene.roots()) world_.scene.destroy(root);
+    world_.scene.flushDestroyed();
+    physics_.reset();
+}
 
 void GameSession::feedUi() {
     uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
@@ -68,9 +78,16 @@ int GameSession::raceStatus() {
     return gc_ && gc_->raceManager ? gc_->raceManager->raceStatus : 0;
 }
 
-bool GameSession::screenshot(const std::filesystem::path&) {
+bool GameSession::screenshot(const std::filesystem::path& file) {
     // Headless runs have no renderer to take a picture with.
-    return false;
+    return screenshotTaker_ ? screenshotTaker_(file) : false;
+}
+
+void GameSession::setWindowSize(glm::vec2 pixels) {
+    input_.setWindowSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
+    uiEvents_.setWindowSize(pixels);
+    for (const engine::Ref<engine::Canvas>& canvas : world_.scene.findComponents<engine::Canvas>(true))
+        canvas->setWindowSize(pixels);
 }
 
 }  // namespace game

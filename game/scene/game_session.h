@@ -19,6 +19,7 @@
 
 namespace engine {
 class AutomationRunner;
+class PhysicsWorld;
 }
 
 namespace game {
@@ -58,6 +59,13 @@ public:
     /// Feeds the window's events into input at the start of every frame, after last frame's
     /// edges are cleared (the windowed game passes its SDL event loop).
     void setEventPump(std::function<void(engine::Input&)> pump) { eventPump_ = std::move(pump); }
+    /// Takes the script's screenshots (the windowed game hands its renderer's); without one,
+    /// as headless, a screenshot fails.
+    void setScreenshotTaker(std::function<bool(const std::filesystem::path&)> taker) {
+        screenshotTaker_ = std::move(taker);
+    }
+    /// The window is now this many pixels: input, UI hit testing and every canvas follow.
+    void setWindowSize(glm::vec2 pixels);
 
     /// A script or the player asked to stop.
     bool quitRequested() const { return quit_; }
@@ -89,10 +97,12 @@ private:
     engine::PreferenceStore prefs_;
     engine::Input input_;
     engine::World world_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
     std::unique_ptr<engine::AutomationRunner> script_;
     std::function<void(engine::Input&)> eventPump_;
+    std::function<bool(const std::filesystem::path&)> screenshotTaker_;
     bool quit_ = false;
 };
 

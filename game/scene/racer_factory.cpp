@@ -1,17 +1,78 @@
 #include "game/scene/racer_factory.h"
 
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/biped_rig.h"
+#include "engine/anim/runner_controller.h"
+#include "engine/core/math3d.h"
 #include "engine/core/scene.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "game/creator/clothing_manager.h"
+#include "game/locomotion/bot_ai.h"
+#include "game/locomotion/energy_meter_controller.h"
+#include "game/locomotion/gravity_modifier.h"
+#include "game/locomotion/orientation_controller.h"
+#include "game/locomotion/player_animation_v2.h"
+#include "game/locomotion/racer_foot_v2.h"
 #include "game/online/play_fab_manager.h"
 #include "game/racer/player_attributes.h"
 
 namespace game {
+namespace {
 
-RacerFactory::RacerFactory(engine::Scene& scene) : scene_(scene) {}
+// Looks of the template's own markers, each with its reason.
+/// The player's indicator is the yellow of the race screen's flash, the others a quiet grey.
+constexpr glm::vec4 HUD_PLAYER_COLOUR{1.0f, 0.85f, 0.0f, 1.0f};
+constexpr glm::vec4 HUD_OTHER_COLOUR{0.8f, 0.8f, 0.8f, 1.0f};
+constexpr glm::vec4 MARKER_COLOUR{0.2f, 0.45f, 1.0f, 0.6f};
+constexpr float HUD_INDICATOR_RADIUS = 0.08f;
+/// A disc round the player's feet, thin enough to lie on the track.
+constexpr float MARKER_RADIUS = 0.6f;
+constexpr float MARKER_THICKNESS = 0.01f;
+/// Sweat: a few drops a second falling off the upper body, small and brief.
+constexpr int SWEAT_MAX_PARTICLES = 60;
+constexpr float SWEAT_RATE = 30.0f;
+constexpr float SWEAT_LIFETIME = 0.4f;
+constexpr glm::vec3 SWEAT_BOX{0.3f, 0.3f, 0.2f};
+constexpr glm::vec3 SWEAT_VELOCITY{0.0f, -1.5f, 0.0f};
+constexpr glm::vec4 SWEAT_COLOUR{0.75f, 0.88f, 1.0f, 0.6f};
+
+engine::Ref<engine::GameObject> boneOf(engine::GameObject& racer, std::string_view name) {
+    return racer.findDescendant(name);
+}
+
+}  // namespace
+
+RacerFactory::RacerFactory(engine::Scene& scene) : scene_(scene) {
+    hudPlayer_ = std::make_shared<engine::Material>(HUD_PLAYER_COLOUR,
+                                                    std::string(engine::Material::SHADER_UNLIT));
+    hudOther_ = std::make_shared<engine::Material>(HUD_OTHER_COLOUR,
+                                                   std::string(engine::Material::SHADER_UNLIT));
+    markerMaterial_ = std::make_shared<engine::Material>(
+        MARKER_COLOUR, std::string(engine::Material::SHADER_UNLIT));
+    markerMaterial_->blend = engine::BlendMode::Alpha;
+    markerMaterial_->renderQueue = engine::RenderQueue::TRANSPARENT;
+}
+
+RacerFactory::~RacerFactory() = default;
 
 void RacerFactory::setPlayFabManager(engine::Ref<PlayFabManager> playFabManager) {
     playFabManager_ = playFabManager;
     if (template_) {
         template_->getComponent<PlayerAttributes>()->playFabManager = playFabManager;
+    }
+}
+
+void RacerFactory::setClothingManager(engine::Ref<ClothingManager> clothingManager) {
+    clothingManager_ = clothingManager;
+    if (template_ && clothingManager_) {
+        clothingManager_->dressTemplate(*template_);
     }
 }
 
@@ -23,10 +84,32 @@ engine::Ref<engine::GameObject> RacerFactory::racerTemplate() {
 }
 
 engine::Ref<engine::GameObject> RacerFactory::makeRacer(engine::Ref<engine::GameObject> parent) {
-    auto racer = scene_.instantiate(racerTemplate(), parent);
-    racer->setName("Racer");
+    auto racer = makeInactiveRacer(parent);
     racer->setActive(true);
     return racer;
+}
+
+engine::Ref<engine::GameObject> RacerFactory::makeInactiveRacer(
+    engine::Ref<engine::GameObject> parent) {
+    auto racer = scene_.instantiate(racerTemplate(), parent);
+    racer->setName("Racer");
+    return racer;
+}
+
+int RacerFactory::runningStyleCount() {
+    return static_cast<int>(engine::RunnerController::styles().size());
+}
+
+void RacerFactory::applyRunningStyle(engine::GameObject& racer) {
+    auto animator = racer.getComponent<engine::Animator>();
+    auto attributes = racer.getComponent<PlayerAttributes>();
+    if (!animator || !attributes) {
+        return;
+    }
+    const auto styles = engine::RunnerController::styles();
+    const int n = static_cast<int>(styles.size());
+    const int i = attributes->animatorNum;
+    animator->setController(styles[static_cast<std::size_t>(i >= 0 && i < n ? i : 0)]);
 }
 
 void RacerFactory::buildTemplate() {
@@ -36,28 +119,136 @@ void RacerFactory::buildTemplate() {
     attributes->playFabManager = playFabManager_;
     attributes->baseHeight = attributes->height = BASE_HEIGHT;
     attributes->baseWeight = attributes->weight = BASE_WEIGHT;
-    attributes->animatorControllers = RUNNING_STYLES;
+    attributes->animatorControllers = runningStyleCount();
     addBones(*template_, *attributes);
     addArticles(*template_, *attributes);
+    addRunner(*template_, *attributes);
+    if (clothingManager_) {
+        clothingManager_->dressTemplate(*template_);
+    }
 }
 
-void RacerFactory::addBones(engine::GameObject& root, PlayerAttributes& a) {
+void RacerFactory::addBones(engine::GameObject& racer, PlayerAttributes& a) {
     engine::Ref<engine::GameObject>* bones[] = {
         &a.head,         &a.neck,      &a.torso,         &a.thighRight,   &a.thighLeft,
         &a.shinRight,    &a.shinLeft,  &a.upperArmRight, &a.upperArmLeft, &a.lowerArmRight,
         &a.lowerArmLeft, &a.footRight, &a.footLeft};
+    engine::BipedRig::arrange(scene_, racer);
     for (std::size_t i = 0; i < BONE_NAMES.size(); ++i) {
-        *bones[i] = scene_.createObject(std::string(BONE_NAMES[i]), root.ref());
+        *bones[i] = boneOf(racer, BONE_NAMES[i]);
     }
 }
 
-void RacerFactory::addArticles(engine::GameObject& root, PlayerAttributes& a) {
+void RacerFactory::addArticles(engine::GameObject& racer, PlayerAttributes& a) {
     engine::Ref<engine::GameObject>* articles[] = {&a.smr_dummy, &a.smr_top,   &a.smr_bottoms,
                                                    &a.smr_shoes, &a.smr_socks, &a.smr_headband,
                                                    &a.smr_sleeve};
     for (std::size_t i = 0; i < ARTICLE_NAMES.size(); ++i) {
-        *articles[i] = scene_.createObject(std::string(ARTICLE_NAMES[i]), root.ref());
+        *articles[i] = scene_.createObject(std::string(ARTICLE_NAMES[i]), racer.ref());
     }
+}
+
+void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
+    const engine::Ref<engine::GameObject> self = racer.ref();
+    auto root = boneOf(racer, engine::BipedRig::HIPS_NAME);
+    root->transform().localRotation = engine::angleAxis(ROOT_REST_PITCH, engine::VEC_RIGHT);
+
+    auto gyro = scene_.createObject("gyro", self);
+
+    // The chest collider, seven levels below the racer.
+    engine::Ref<engine::GameObject> node = a.torso;
+    for (std::string_view name : SPINE_NAMES) {
+        node = scene_.createObject(std::string(name), node);
+    }
+    auto chest = scene_.createObject(std::string(CHEST_NAME), node);
+    chest->setTag("Chest");
+    chest->addComponent<engine::BoxCollider>(CHEST_SIZE, CHEST_CENTER);
+
+    auto hud = scene_.createObject("HUD Indicator", self);
+    hud->transform().localPosition =
+        glm::vec3(0.0f, BASE_HEIGHT * 0.0254f + HUD_INDICATOR_HEIGHT, 0.0f);
+    auto hudRenderer = hud->addComponent<engine::MeshRenderer>(
+        engine::Mesh::sphere(HUD_INDICATOR_RADIUS, 12, 8), hudOther_);
+
+    auto marker = scene_.createObject("Marker", self);
+    marker->addComponent<engine::MeshRenderer>(
+        engine::Mesh::cylinder(MARKER_RADIUS, MARKER_THICKNESS, 24), markerMaterial_);
+    marker->transform().localPosition = glm::vec3(0.0f, MARKER_THICKNESS, 0.0f);
+    marker->setActive(false);
+
+    auto sweatObject = scene_.createObject("Sweat", a.torso);
+    sweatObject->transform().localPosition = glm::vec3(0.0f, 0.35f, 0.0f);
+    auto sweat = sweatObject->addComponent<engine::ParticleSystem>();
+    sweat->maxParticles = SWEAT_MAX_PARTICLES;
+    sweat->emissionRate = SWEAT_RATE;
+    sweat->lifetime = SWEAT_LIFETIME;
+    sweat->emitterSize = SWEAT_BOX;
+    sweat->startVelocity = SWEAT_VELOCITY;
+    sweat->velocityJitter = glm::vec3(0.3f, 0.3f, 0.3f);
+    sweat->gravity = glm::vec3(0.0f, -9.81f, 0.0f);
+    sweat->color = SWEAT_COLOUR;
+    sweat->streakWidth = 0.01f;
+
+    auto rb = racer.addComponent<engine::RigidBody>();
+    rb->mass = RACER_MASS;
+    rb->freezeRotation = true;
+    rb->useGravity = true;
+    rb->canSleep = false;
+
+    auto gravity = racer.addComponent<GravityModifier>();
+    gravity->rb = rb;
+    gravity->magnitude = GRAVITY_MAGNITUDE;
+
+    auto oc = racer.addComponent<OrientationController>();
+    oc->rb = rb;
+    auto emc = racer.addComponent<EnergyMeterController>();
+    emc->sweatParticles = sweat;
+
+    auto anim = racer.addComponent<PlayerAnimationV2>();
+    oc->animation = anim;
+    anim->gyro = gyro;
+    anim->hudIndicatorT = hud;
+    anim->hudIndicatorRenderer = hudRenderer;
+    anim->marker = marker;
+    anim->root = root;
+    anim->rb = rb;
+    anim->headT = a.head;
+    anim->rightFoot = a.footRight;
+    anim->leftFoot = a.footLeft;
+    anim->transitionSpeed = TRANSITION_SPEED;
+    anim->attributes = a.selfRef<PlayerAttributes>();
+    anim->oc = oc;
+    anim->emc = emc;
+    anim->frictionMagnitude = FRICTION_MAGNITUDE;
+    anim->maxUpSpeed = MAX_UP_SPEED;
+    anim->leans = LEANS;
+    anim->hudIndicatorMat_player = hudPlayer_;
+    anim->hudIndicatorMat_nonPlayer = hudOther_;
+
+    for (auto [foot, script] : {std::pair{a.footRight, &anim->rightFootScript},
+                                std::pair{a.footLeft, &anim->leftFootScript}}) {
+        auto bc = foot->addComponent<engine::BoxCollider>(engine::BipedRig::FOOT_COLLIDER_SIZE,
+                                                          engine::BipedRig::FOOT_COLLIDER_CENTER);
+        bc->friction = FOOT_FRICTION;
+        bc->bounciness = 0.0f;
+        auto footScript = foot->addComponent<RacerFootV2>();
+        footScript->bc = bc;
+        footScript->rb = rb;
+        footScript->animation = anim;
+        *script = footScript;
+    }
+
+    auto bot = racer.addComponent<Bot_AI>();
+    bot->anim = anim;
+    bot->att = a.selfRef<PlayerAttributes>();
+
+    // Last on the racer, so its step poses the bones after the runner has written its
+    // parameters and leaned the hips.
+    auto animator = racer.addComponent<engine::Animator>();
+    animator->hipsName = std::string(engine::BipedRig::HIPS_NAME);
+    animator->torsoFollowsLean = TORSO_FOLLOWS_LEAN;
+    anim->animator = animator;
+    applyRunningStyle(racer);
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas_group.h"
 #include "game/camera/camera_controller.h"
 #include "game/camera/environment_controller.h"
+#include "game/creator/clothing_manager.h"
 #include "game/online/play_fab_manager.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
@@ -45,6 +46,8 @@ constexpr int FIRST_RUN_CHARACTER_SLOTS = 1;
 /// The cover's alpha moves by this much a frame: ten frames to cover or uncover.
 constexpr float FADE_STEP = 0.1f;
 constexpr const char* BUTTON_TAG = "Button";
+/// Name of the running faded transition's routine.
+constexpr const char* FADE_ROUTINE = "screenTransition";
 /// The four events in the order the first-run defaults write them.
 constexpr int FIRST_RUN_EVENT_ORDER[] = {RACE_EVENT_100M, RACE_EVENT_200M, RACE_EVENT_400M,
                                          RACE_EVENT_60M};
@@ -68,6 +71,7 @@ void GlobalController::awake() {
 
 void GlobalController::start() {
     racerFactory_->setPlayFabManager(playFabManager);
+    racerFactory_->setClothingManager(clothingManager);
     racerPrefab = racerFactory_->racerTemplate();
 
     // 1. The scene starts covered.
@@ -168,17 +172,17 @@ void GlobalController::update() {
 // --- screens ------------------------------------------------------------------------------
 
 void GlobalController::goStartScreen() {
-    startRoutine("screenTransition", screenTransition("Start Screen", false));
+    fadeToScreen("Start Screen");
     if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
 void GlobalController::goSetupScreen() {
-    startRoutine("screenTransition", screenTransition("Setup Screen", false));
+    fadeToScreen("Setup Screen");
     if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
 void GlobalController::goEmptyScreen() {
-    startRoutine("screenTransition", screenTransition("Empty Screen", false));
+    fadeToScreen("Empty Screen");
     if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
@@ -189,7 +193,16 @@ void GlobalController::goCharacterCreatorScreen() {
             att->setClothing(PlayerAttributes::DEFAULT);
         }
     }
-    startRoutine("screenTransition", screenTransition("Character Creator Screen", false));
+    fadeToScreen("Character Creator Screen");
+}
+
+void GlobalController::fadeToScreen(const char* nextScreen) {
+    // Two fades at once would pull the cover's alpha in opposite directions and never end
+    // (a click on the welcome window while the start-up fade runs did exactly that), so the
+    // newer fade takes over from the alpha the cover has. The buttons the old one disabled
+    // are still tagged and active, so the new one gives them back.
+    stopRoutine(FADE_ROUTINE);
+    startRoutine(FADE_ROUTINE, screenTransition(nextScreen, false));
 }
 
 engine::Routine GlobalController::screenTransition(std::string nextScreen, bool immediate) {

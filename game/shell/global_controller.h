@@ -28,6 +28,7 @@ class UnlockManager;
 class NotificationBlipController;
 class EnvironmentController;
 class PlayFabManager;
+class ClothingManager;
 class SelectionListScript;
 class RacerStore;
 class RacerFactory;
@@ -160,6 +161,8 @@ public:
     engine::Ref<NotificationBlipController> notificationBlipController;
     engine::Ref<EnvironmentController> environmentController;
     engine::Ref<PlayFabManager> playFabManager;
+    /// The clothing catalogue every racer is dressed from.
+    engine::Ref<ClothingManager> clothingManager;
     /// The racer template every racer object is made from.
     engine::Ref<engine::GameObject> racerPrefab;
     int playerIndex = 0;
@@ -177,6 +180,8 @@ public:
 private:
     engine::PreferenceStore& prefs() const;
     engine::Log& log() const;
+    /// Starts a faded transition to `nextScreen`, taking over from one already running.
+    void fadeToScreen(const char* nextScreen);
     void switchOffAllScreens();
     void switchOnScreen(const std::string& name);
     void runTask(int taskID);

@@ -202,12 +202,15 @@ TEST(PreferenceStoreCrash, SigkillWhileWritingLosesNothingCommitted) {
             writeUntilKilled(file, pipeFds[1]);
         }
         close(pipeFds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 120));
+        // The kill lands at a random moment after the first commit, however slow the
+        // machine is to start the child.
+        int reported = 0;
+        ASSERT_EQ(read(pipeFds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 120));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-        int reported = 0;
         for (int value; read(pipeFds[0], &value, sizeof value) == sizeof value;) {
             reported = value;
         }

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "game/camera/environment_builder.h"
 
 namespace game {
 namespace {
@@ -16,39 +23,79 @@ class EnvironmentControllerTest : public ::testing::Test {
     EnvironmentControllerTest() {
         world.services.prefs = &prefs;
         world.services.log = &log;
-        env = world.scene.createObject("Environment")->addComponent<EnvironmentController>();
-        env->skyboxMaterials = {"sky sunny", "sky pink", "sky overcast", "sky night", "sky dusk"};
-        for (int i = 0; i < EC::THEME_COUNT; ++i) {
-            const float f = static_cast<float>(i);
-            env->trackColors.push_back({f / 10.0f, 0.2f, 0.3f, 1.0f});
-            env->lightPositions.push_back({f, 50.0f, -f});
-            env->lightIntensities.push_back(1.0f - f / 10.0f);
-        }
+        env = world.scene.createObject("Environment Controller")
+                  ->addComponent<EnvironmentController>();
+        cameraRig = world.scene.createObject("Camera Rig");
+        scenery = EnvironmentBuilder::build(world.scene, *env, trackMaterial, cameraRig);
     }
 
     void expectLook(int theme) const {
+        const EnvironmentBuilder::ThemeLook& look = EnvironmentBuilder::look(theme);
         EXPECT_EQ(env->currentTheme, theme);
         EXPECT_EQ(prefs.getInt("Theme", -99), theme);
-        EXPECT_EQ(env->skybox, env->skyboxMaterials[theme]);
-        EXPECT_EQ(env->trackColor, env->trackColors[theme]);
-        EXPECT_EQ(env->lightPosition, env->lightPositions[theme]);
-        EXPECT_EQ(env->lightIntensity, env->lightIntensities[theme]);
-        EXPECT_EQ(env->raining, theme == EC::OVERCAST);
+        ASSERT_TRUE(scenery.renderSettings->skybox);
+        EXPECT_EQ(scenery.renderSettings->skybox, env->skyboxMaterials[theme]);
+        EXPECT_EQ(scenery.renderSettings->activeSky().topColor, look.sky.topColor);
+        EXPECT_EQ(scenery.renderSettings->ambientColor, look.ambientColor);
+        EXPECT_EQ(trackMaterial->color, look.trackColor);
+        const glm::vec3 sunAt = scenery.sun->transform().position();
+        EXPECT_EQ(sunAt, env->lightPositions[theme]->transform().position());
+        EXPECT_NEAR(sunAt.y, EnvironmentBuilder::stadiumCentre().y + look.sunOffset.y, 1e-3f);
+        EXPECT_EQ(scenery.sun->intensity, look.sunIntensity);
+        EXPECT_EQ(scenery.sun->color, look.sunColor);
+        EXPECT_EQ(env->raining(), theme == EC::OVERCAST);
+        EXPECT_EQ(scenery.rain->isEmitting(), theme == EC::OVERCAST);
     }
 
     engine::PreferenceStore prefs = engine::PreferenceStore::inMemory();
     engine::Log log;
     std::shared_ptr<engine::LogRecorder> recorder = log.addRecorder();
     engine::World world;
+    std::shared_ptr<engine::Material> trackMaterial = std::make_shared<engine::Material>();
     engine::Ref<EnvironmentController> env;
+    engine::Ref<engine::GameObject> cameraRig;
+    EnvironmentBuilder::Scenery scenery;
 };
 
 TEST_F(EnvironmentControllerTest, EveryThemeIsAppliedAndStoredAtOnce) {
+    ASSERT_EQ(env->themeCount(), EC::THEME_COUNT);
     for (int theme : {EC::OVERCAST, EC::SUNNY, EC::PINK, EC::NIGHT, EC::DUSK}) {
         SCOPED_TRACE(theme);
         env->init(theme);
         expectLook(theme);
     }
+}
+
+TEST_F(EnvironmentControllerTest, TheThemesLookTheirPart) {
+    const auto sky = [](int theme) { return EnvironmentBuilder::look(theme).sky; };
+    const auto brightness = [](glm::vec3 c) { return c.r + c.g + c.b; };
+    // Night is dark overhead and dimly lit around; the sunny sky is blue; dusk glows orange
+    // at the horizon from a low sun; overcast is grey with no sun disc.
+    EXPECT_LT(brightness(sky(EC::NIGHT).topColor), 0.2f);
+    EXPECT_LT(brightness(EnvironmentBuilder::look(EC::NIGHT).ambientColor),
+              brightness(EnvironmentBuilder::look(EC::SUNNY).ambientColor));
+    EXPECT_GT(sky(EC::SUNNY).topColor.b, sky(EC::SUNNY).topColor.r);
+    EXPECT_GT(sky(EC::DUSK).horizonColor.r, 2.0f * sky(EC::DUSK).horizonColor.b);
+    EXPECT_LT(EnvironmentBuilder::look(EC::DUSK).sunOffset.y,
+              EnvironmentBuilder::look(EC::SUNNY).sunOffset.y);
+    EXPECT_EQ(sky(EC::OVERCAST).sunSize, 0.0f);
+    EXPECT_NEAR(sky(EC::OVERCAST).topColor.r, sky(EC::OVERCAST).topColor.b, 0.1f);
+    EXPECT_GT(sky(EC::PINK).topColor.r, sky(EC::PINK).topColor.g);
+}
+
+TEST_F(EnvironmentControllerTest, RainFallsOnlyInOvercastAndFollowsTheCamera) {
+    env->init(EC::OVERCAST);
+    cameraRig->transform().setPosition({40.0f, 3.0f, 150.0f});
+    world.runFrames(10, 0.02f);
+    EXPECT_FALSE(scenery.rain->particles().empty());
+    EXPECT_EQ(scenery.rain->transform().position(),
+              glm::vec3(40.0f, 3.0f + env->rainHeight, 150.0f));
+
+    // Leaving overcast stops new drops; the ones in the air fall out.
+    env->nextTheme();
+    EXPECT_FALSE(env->raining());
+    world.runFrames(100, 0.02f);
+    EXPECT_TRUE(scenery.rain->particles().empty());
 }
 
 TEST_F(EnvironmentControllerTest, SteppingWrapsAtBothEnds) {
@@ -85,14 +132,20 @@ TEST_F(EnvironmentControllerTest, AStoredThemeOutOfRangeFallsBackToSunny) {
     }
 }
 
-TEST_F(EnvironmentControllerTest, WithoutSceneLooksThereAreStillFiveThemes) {
-    auto bare = world.scene.createObject("Bare")->addComponent<EnvironmentController>();
+TEST_F(EnvironmentControllerTest, WithoutSceneryThereAreStillFiveThemes) {
+    // No skies, no track material, no light, no rain: the themes still step and are stored.
+    engine::World bareWorld;
+    bareWorld.services.prefs = &prefs;
+    auto bare = bareWorld.scene.createObject("Bare")->addComponent<EnvironmentController>();
     bare->init(EC::DUSK);
     bare->nextTheme();
     EXPECT_EQ(bare->currentTheme, EC::SUNNY);
     bare->prevTheme();
     EXPECT_EQ(bare->currentTheme, EC::DUSK);
     EXPECT_EQ(prefs.getInt("Theme", -99), EC::DUSK);
+    EXPECT_FALSE(bare->raining());
+    bare->init(EC::OVERCAST);
+    EXPECT_FALSE(bare->raining());
 }
 
 }  // namespace

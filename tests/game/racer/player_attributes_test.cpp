@@ -281,7 +281,8 @@ TEST_F(CopySectionsTest, MakingAnObjectFromAnotherCopiesItsArrays) {
     EXPECT_NE(c.velMagPath, src().velMagPath);
     EXPECT_EQ(c.velMagPath->size(), 8u);
     // Bone references point into the copy.
-    EXPECT_EQ(c.thighRight->parent(), copy);
+    EXPECT_TRUE(c.thighRight->isChildOf(*copy));
+    EXPECT_FALSE(c.thighRight->isChildOf(*source));
     EXPECT_EQ(c.smr_sleeve->name(), "sleeve");
 }
 
@@ -350,15 +351,15 @@ TEST_F(PlayerAttributesTest, DefaultClothing) {
 TEST_F(PlayerAttributesTest, TemplateHasBonesAndArticlesByName) {
     auto racer = makeRacer();
     for (auto name : RacerFactory::BONE_NAMES) {
-        EXPECT_TRUE(racer->findChild(name)) << name;
+        EXPECT_TRUE(racer->findDescendant(name)) << name;
     }
     for (auto name : RacerFactory::ARTICLE_NAMES) {
-        EXPECT_TRUE(racer->findChild(name)) << name;
+        EXPECT_TRUE(racer->findDescendant(name)) << name;
     }
     PA& a = attributesOf(racer);
-    EXPECT_EQ(a.head, racer->findChild("head"));
-    EXPECT_EQ(a.footLeft, racer->findChild("footLeft"));
-    EXPECT_EQ(a.smr_dummy, racer->findChild("dummy"));
+    EXPECT_EQ(a.head, racer->findDescendant("head"));
+    EXPECT_EQ(a.footLeft, racer->findDescendant("footLeft"));
+    EXPECT_EQ(a.smr_dummy, racer->findDescendant("dummy"));
     EXPECT_EQ(a.racerName, "玩家");
     EXPECT_EQ(*a.personalBests, (std::array<float, 4>{-1, -1, -1, -1}));
     EXPECT_FALSE(factory.racerTemplate()->activeSelf());

@@ -126,6 +126,19 @@ TEST_F(StartUpTest, FadeOutTakesTenFramesFromFullCover) {
     EXPECT_EQ(frames, 10);
 }
 
+TEST_F(StartUpTest, LeavingTheWelcomeWindowDuringTheFirstFadeStillReachesTheStartScreen) {
+    startGame(2);
+    auto& gc = session().gc();
+    auto close = gc.welcomeManager->window->findChild("Welcome Close Button");
+    ASSERT_TRUE(close->getComponent<engine::Button>()->click());
+    runFrames(30);
+    EXPECT_EQ(gc.currentScreen(), "Start Screen");
+    EXPECT_TRUE(gc.StartScreen->activeSelf());
+    EXPECT_FALSE(gc.TransitionScreen->activeSelf());
+    EXPECT_TRUE(gc.allowInput);
+    EXPECT_TRUE(gc.StartScreen->findChild("Start Game Button")->getComponent<engine::Button>()->interactable);
+}
+
 TEST_F(StartUpTest, FailedSignInShowsTheLocalScoresNotice) {
     startGame(2);
     auto& gc = session().gc();

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animator_controller.h"
+#include "engine/anim/pose.h"
+#include "engine/anim/skeleton.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+/// The runner's animation state machine on the racer object: named bool / int / float
+/// parameters, layer weights 0..12, and a controller (running style) chosen at run time.
+///
+/// It evaluates the pose in every physics step (fixedUpdate, advancing the controller's clocks
+/// by the step, 0.01 s) and writes the bones found by name under its object, so colliders on
+/// the foot bones follow the pose when the physics world syncs compound children after the
+/// fixedUpdates. Components' fixedUpdates run in the order they were added: add the Animator
+/// after the component that writes its parameters and leans the hips, or call evaluate()
+/// yourself at the end of that step. In a frame with no physics step, lateUpdate re-poses the
+/// bones once (dt 0) for rendering.
+///
+/// The bones are bound (found by name, rest pose captured) in awake, or at the first
+/// evaluation if none were there yet: add the Animator after the bones are laid out and the
+/// hips given their rest rotation, and call rebind() after changing the layout. Copies carry
+/// the binding over to the copy's own bones.
+///
+/// Parameters are those the controller declares. A set or get of a name the controller does
+/// not declare (or of the wrong kind) is ignored and logged once per name. Values set before
+/// a controller exists are kept and handed to the controller when it comes; switching
+/// controllers carries over every value whose name and kind the new controller also has.
+class Animator : public Cloneable<Animator> {
+  public:
+    static constexpr int LAYER_COUNT = ANIMATOR_LAYER_COUNT;
+
+    Animator() = default;
+    Animator(const Animator& other);
+
+    /// The running style (null: the bones are left alone). Resets the leg and arm clocks.
+    void setController(std::shared_ptr<const AnimatorController> controller);
+    const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
+
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name) const;
+    void setInt(std::string_view name, int value);
+    int getInt(std::string_view name) const;
+    void setFloat(std::string_view name, float value);
+    float getFloat(std::string_view name) const;
+    /// The controller declares a parameter of this name.
+    bool hasParameter(std::string_view name) const;
+
+    /// Weight of layer 1..12, clamped to [0, 1] (NaN: 0). Layer 0 is the base layer and keeps
+    /// weight 1; other indices are ignored and logged once.
+    void setLayerWeight(int layer, float weight);
+    /// The stored weight (1 for layer 0, 0 outside 0..12).
+    float getLayerWeight(int layer) const;
+
+    /// Advances the controller by `dt` seconds and writes the bones (binds them first if
+    /// needed). dt 0 re-poses without advancing.
+    void evaluate(float dt);
+    /// The pose of the last evaluation.
+    const Pose& pose() const { return pose_; }
+    /// The planned foot of the last evaluation (phase, height above ground, place).
+    const FootPlan& footPhase(Side side) const { return pose_.foot(side); }
+
+    /// Finds the bones again and captures their current placement as the rest pose.
+    void rebind();
+    const Skeleton& skeleton() const { return skeleton_; }
+
+    /// Name of the hips node under the object (the lean pivot, positioned by the pose); a
+    /// change takes effect at the next evaluation (the bones are bound again).
+    std::string hipsName = "root";
+    /// How much of the hips node's turn away from its rest shows in the torso, in [0, 1] (its
+    /// rest rotation never shows).
+    float torsoFollowsLean = 1.0f;
+
+    void awake() override;
+    void fixedUpdate() override;
+    void lateUpdate() override;
+    void remapRefs(const RefRemap& remap) override;
+
+  private:
+    struct Pending {
+        std::string name;
+        AnimatorParameterType type;
+        AnimatorValue value;
+    };
+    // Index of the declared parameter `name` of kind `type`, else -1 (logged once).
+    int lookup(std::string_view name, AnimatorParameterType type) const;
+    void warnOnce(std::string_view what, std::string_view name) const;
+    void store(std::string_view name, AnimatorParameterType type, AnimatorValue v);
+    AnimatorValue load(std::string_view name, AnimatorParameterType type) const;
+
+    std::shared_ptr<const AnimatorController> controller_;
+    std::unique_ptr<AnimatorControllerState> state_;
+    std::vector<AnimatorValue> values_;
+    std::vector<Pending> pending_;  // set while no controller was there
+    std::array<float, LAYER_COUNT> weights_{1.0f};
+    Skeleton skeleton_;
+    std::string boundHipsName_;  // hipsName when the skeleton was bound
+    Pose pose_;
+    long long lastFrame_ = -1;  // frame of the last evaluation
+    mutable std::set<std::string, std::less<>> warned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/anim/pose.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class GameObject;
+class RefRemap;
+
+/// The bones an animator drives, bound by name under its object, with their rest pose, and
+/// the writer that puts a Pose into them. Non-leg bones are turned by the pose's rotation
+/// about the owner's axes as they were at rest (rest × pose for a rig of identity rests); the hips
+/// node gets rest + pose offset as its position (its rotation is left to whoever leans the
+/// body); thighs, shins and feet are solved with a two-bone IK in the owner's space so that
+/// each foot lands where its FootPlan says, whatever the hips node's lean and the bones'
+/// scales. Local scales are never written.
+class Skeleton {
+  public:
+    /// Rest placement of one bone, captured at bind.
+    struct BoneRest {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        /// Rotation relative to the owner at bind time, the hips counted unturned.
+        glm::quat ownerRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+
+    /// Finds the thirteen bones (BipedRig::BONE_NAMES) and the hips node (`hipsName`) among
+    /// the descendants of `owner` and captures their current local placement as the rest pose.
+    /// The hips node's rotation is a lean, never part of the rest: the rest pose is the
+    /// skeleton with the hips unturned (a foot at rest is flat whatever the hips' pitch).
+    /// Missing bones are skipped when posing. Returns the number of bones found (of 13); with
+    /// none found the skeleton stays unbound.
+    int bind(GameObject& owner, const std::string& hipsName);
+    bool bound() const { return bound_; }
+    /// Forgets the binding (bind again to use).
+    void clear();
+
+    Ref<GameObject> bone(Bone b) const { return bones_[static_cast<int>(b)]; }
+    Ref<GameObject> hips() const { return hips_; }
+    const BoneRest& rest(Bone b) const { return rest_[static_cast<int>(b)]; }
+
+    /// Writes `pose` into the bones of `owner`. torsoFollowsLean in [0, 1]: how much of the
+    /// hips node's turn away from its rest rotation shows in the torso (1: all of it); the rest
+    /// rotation itself never shows (it may be a model quantity, such as a torso-angle offset).
+    void apply(const Pose& pose, GameObject& owner, float torsoFollowsLean = 1.0f) const;
+
+    /// World position of the lower of the foot's heel and toe sole points (the sole box of
+    /// BipedRig in the foot bone's space, placed as a rigid collider on the bone is: the bone's
+    /// position and rotation, sizes times its lossy scale); the origin when the foot is not
+    /// bound.
+    glm::vec3 soleBottom(Side side) const;
+
+    void remapRefs(const RefRemap& remap);
+
+  private:
+    glm::vec3 ankleTarget(Side side, const FootPlan& plan, const GameObject& owner) const;
+    void placeHips(glm::vec3 offset, const GameObject& owner) const;
+    void solveLeg(Side side, glm::vec3 ankle, const FootPlan& plan, const GameObject& owner) const;
+
+    std::array<Ref<GameObject>, BONE_COUNT> bones_{};
+    std::array<BoneRest, BONE_COUNT> rest_{};
+    Ref<GameObject> hips_;
+    BoneRest hipsRest_;
+    float hipsRestZ_ = 0.0f;  // the hips' rest place along the body, in the owner's space
+    bool bound_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/gl_program.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/gpu_resources.h"
+#include "engine/ui/rect.h"
+
+namespace engine {
+
+class Scene;
+class Font;
+class Image;
+class Text;
+
+/// Draws every UI canvas of a scene over what is on screen, bottom layer first (renderer
+/// internal): images as coloured rectangles, texts as glyph quads from the atlas. All quads
+/// of a frame go out in one draw call, in drawing order.
+class UiPainter {
+  public:
+    /// `font` may be null: texts are then left out.
+    explicit UiPainter(const Font* font);
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    /// Draws into the bound framebuffer of `framebuffer` pixels; returns the quads drawn.
+    int paint(Scene& scene, glm::ivec2 framebuffer);
+
+  private:
+    struct UiVertex {
+        glm::vec2 position;  ///< window pixels from the bottom-left
+        glm::vec2 uv;
+        glm::vec4 color;
+        float glyph;  ///< 1: alpha from the atlas, 0: solid
+    };
+    void addQuad(const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, bool glyph,
+                 glm::vec2 shear = glm::vec2(0.0f));
+    void addImage(const Image& image);
+    void addText(const Text& text);
+
+    const Font* font_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    GlProgram program_;
+    GLuint vao_ = 0, vbo_ = 0;
+    std::vector<UiVertex> vertices_;
+};
+
+}  // namespace engine
