@@ -18,7 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "gl_context.h"
+#include "tests/support/gl_context.h"
 
 namespace engine {
 namespace {
