@@ -58,4 +58,14 @@ class GlContext {
     std::string error_;
 };
 
+/// Runs `draw` (a first frame) with leak checking off: the GL driver keeps a few bytes of its
+/// code generator from the first frame for the life of the process.
+template <class Draw>
+void driverWarmUp(Draw&& draw) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverFirstFrame;
+#endif
+    draw();
+}
+
 }  // namespace engine::testing

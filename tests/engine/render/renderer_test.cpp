@@ -99,11 +99,7 @@ class RendererTest : public ::testing::Test {
         solid(Mesh::plane({200, 200}), {0.2f, 0.7f, 0.2f, 1}, {0, 0, 0});
         renderer = std::make_unique<Renderer>(world.scene, glm::ivec2(WIDTH, HEIGHT));
         if (!warmedUp_) {
-            // The GL driver's first frame keeps a few bytes of its code generator for good.
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler driverStartUp;
-#endif
-            renderer->render();
+            engine::testing::driverWarmUp([this] { renderer->render(); });
             warmedUp_ = true;
         }
     }

@@ -59,7 +59,7 @@ TEST(RunnerPicture, ARunnerMidStrideShowsOnTheTrack) {
     cameraObject->transform().lookAt(hips);
 
     engine::Renderer renderer(scene, {WIDTH, HEIGHT});
-    renderer.render();
+    engine::testing::driverWarmUp([&renderer] { renderer.render(); });
     const auto pixels = renderer.readPixels();
     const auto picture = std::filesystem::path(SPRINT_BIN_DIR) / "runner_mid_stride.png";
     EXPECT_TRUE(renderer.screenshot(picture)) << renderer.lastError();
