@@ -16,6 +16,8 @@
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
 #include "game/race/race_manager.h"
+#include "game/race/race_triggers.h"
+#include "game/race/splits_controller.h"
 #include "game/scene/stadium_builder.h"
 #include "game/scene/track_layout.h"
 #include "game/shell/credits_window_controller.h"
@@ -126,6 +128,10 @@ void GameSceneBuilder::buildStadium() {
         marker->transform().setPosition(TrackLayout::startMarkerPosition(event));
     }
     stadium_ = StadiumBuilder(scene_).build(track);
+    raceTriggers_ = wireRaceTriggers(stadium_, gc_->raceManager);
+    gc_->raceManager->gc = gc_;
+    gc_->raceManager->cameraController = gc_->cameraController;
+    gc_->raceManager->finishPlaceHolder = scene_.createObject("Finish Place Holder", track);
     const auto rig = CameraRigBuilder::build(scene_, *gc_->cameraController, gc_->raceManager);
     EnvironmentBuilder::build(scene_, *gc_->environmentController, stadium_.trackMaterial, rig.rig);
     gc_->raceManager->RacersBackEndParent = scene_.createObject("Racers (Back End)");
@@ -231,6 +237,12 @@ void GameSceneBuilder::buildRaceScreens() {
     ui_.text("Clock Text", gc_->RaceUI, {960.0f, 1000.0f}, {400.0f, 100.0f}, "0.00", 64);
     ui_.text("Speed Text", gc_->RaceUI, {1750.0f, 1000.0f}, {300.0f, 100.0f}, "0 mph",
              BODY_FONT_SIZE);
+    // The split shows under the clock until the next race is set up.
+    auto split = ui_.panel("Split Display", gc_->RaceUI, {960.0f, 900.0f}, {600.0f, 80.0f});
+    raceTriggers_.splits->splitUI = split;
+    raceTriggers_.splits->splitText =
+        ui_.text("Split Text", split, {300.0f, 40.0f}, {600.0f, 80.0f}, "", BODY_FONT_SIZE);
+    split->setActive(false);
 
     gc_->CountdownScreen = screen("Countdown Screen");
     auto falseStart0 = ui_.text("False Start Text 0", gc_->CountdownScreen, SCREEN_CENTRE,
@@ -248,8 +260,8 @@ void GameSceneBuilder::buildRaceScreens() {
     gc_->screenFlash = flash->getComponent<engine::Image>();
 
     gc_->FinishScreen = screen("Finish Screen");
-    ui_.text("Results Text", gc_->FinishScreen, {960.0f, 620.0f}, {1500.0f, 700.0f}, "",
-             BODY_FONT_SIZE);
+    gc_->raceManager->resultsText = ui_.text("Results Text", gc_->FinishScreen, {960.0f, 620.0f},
+                                             {1500.0f, 700.0f}, "", BODY_FONT_SIZE);
     ui_.button("Restart Button", gc_->FinishScreen, {560.0f, 150.0f}, WIDE_BUTTON, "重新开始");
     ui_.button("Replay Button", gc_->FinishScreen, {1010.0f, 150.0f}, WIDE_BUTTON, "回放");
     ui_.button("Results Back Button", gc_->FinishScreen, {1460.0f, 150.0f}, WIDE_BUTTON, "返回");

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "game/race/race_triggers.h"
 #include "game/scene/stadium_builder.h"
 #include "game/scene/ui_builder.h"
 
@@ -46,6 +47,7 @@ private:
     engine::Ref<engine::GameObject> canvas_;
     engine::Ref<GlobalController> gc_;
     Stadium stadium_;
+    RaceTriggers raceTriggers_;
 };
 
 }  // namespace game
