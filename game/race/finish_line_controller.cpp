@@ -18,10 +18,10 @@ engine::Ref<engine::GameObject> FinishLineController::racerOfChest(
     const engine::GameObject& chest = collider.object();
     if (!chest.compareTag("Chest"))
         return {};
-    const engine::GameObject* node = &chest;
-    for (int level = 0; level < CHEST_DEPTH && node != nullptr; ++level)
-        node = node->parentObject();
-    return node != nullptr ? node->ref() : engine::Ref<engine::GameObject>();
+    engine::Ref<engine::GameObject> node = chest.ref();
+    for (int level = 0; level < CHEST_DEPTH && node; ++level)
+        node = node->parent();
+    return node;
 }
 
 void FinishLineController::init() {
