@@ -34,6 +34,13 @@ namespace engine {
 /// not declare (or of the wrong kind) is ignored and logged once per name. Values set before
 /// a controller exists are kept and handed to the controller when it comes; switching
 /// controllers carries over every value whose name and kind the new controller also has.
+/// A parameter name looked up once (Animator::parameterId); the set and get overloads taking
+/// it skip the search by name and behave exactly as the ones taking the name. Belongs to the
+/// animator that made it and to its copies; it stays valid across controller switches.
+struct AnimatorParameterId {
+    int value = -1;
+};
+
 class Animator : public Cloneable<Animator> {
   public:
     static constexpr int LAYER_COUNT = ANIMATOR_LAYER_COUNT;
@@ -53,6 +60,16 @@ class Animator : public Cloneable<Animator> {
     float getFloat(std::string_view name) const;
     /// The controller declares a parameter of this name.
     bool hasParameter(std::string_view name) const;
+
+    /// The id of parameter `name` (declared or not: the sets and gets through it log and
+    /// ignore it as they would the name).
+    AnimatorParameterId parameterId(std::string_view name);
+    void setBool(AnimatorParameterId id, bool value);
+    bool getBool(AnimatorParameterId id) const;
+    void setInt(AnimatorParameterId id, int value);
+    int getInt(AnimatorParameterId id) const;
+    void setFloat(AnimatorParameterId id, float value);
+    float getFloat(AnimatorParameterId id) const;
 
     /// Weight of layer 1..12, clamped to [0, 1] (NaN: 0). Layer 0 is the base layer and keeps
     /// weight 1; other indices are ignored and logged once.
@@ -92,14 +109,25 @@ class Animator : public Cloneable<Animator> {
     };
     // Index of the declared parameter `name` of kind `type`, else -1 (logged once).
     int lookup(std::string_view name, AnimatorParameterType type) const;
+    // The same for a parameter the controller has at `index` (-1: none of that name).
+    int checked(int index, std::string_view name, AnimatorParameterType type) const;
     void warnOnce(std::string_view what, std::string_view name) const;
     void store(std::string_view name, AnimatorParameterType type, AnimatorValue v);
     AnimatorValue load(std::string_view name, AnimatorParameterType type) const;
+    void store(AnimatorParameterId id, AnimatorParameterType type, AnimatorValue v);
+    AnimatorValue load(AnimatorParameterId id, AnimatorParameterType type) const;
+    bool knownId(AnimatorParameterId id) const;
+    void resolveIds();
 
     std::shared_ptr<const AnimatorController> controller_;
     std::unique_ptr<AnimatorControllerState> state_;
     std::vector<AnimatorValue> values_;
-    std::vector<Pending> pending_;  // set while no controller was there
+    std::vector<AnimatorParameterType> kinds_;  // the controller's parameter kinds, by index
+    std::vector<Pending> pending_;              // set while no controller was there
+    // Names given ids (index = id) and their index in the controller's parameters (-1: not
+    // declared), looked up again when the controller changes.
+    std::vector<std::string> idNames_;
+    std::vector<int> idSlots_;
     std::array<float, LAYER_COUNT> weights_{1.0f};
     Skeleton skeleton_;
     std::string boundHipsName_;  // hipsName when the skeleton was bound

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +17,12 @@ namespace engine {
 namespace {
 
 constexpr glm::quat IDENTITY{1.0f, 0.0f, 0.0f, 0.0f};
+
+// Bit for bit, as a recomputation would see the values.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 // A leg is never solved quite straight, so the knee always knows which way to bend.
 constexpr float MAX_REACH = 0.9995f;
 
@@ -23,9 +30,15 @@ constexpr float MAX_REACH = 0.9995f;
 // placement is not included).
 glm::mat4 ownerMatrix(const GameObject& node, const GameObject& owner) {
     glm::mat4 m(1.0f);
-    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parent().get())
+    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parentObject())
         m = o->transform().localMatrix() * m;
     return m;
+}
+
+// The last column of `m` times a matrix whose last column is `c`, summed as glm multiplies
+// matrices: a chain of these gives exactly the last column of the chained product.
+glm::vec4 lastColumn(const glm::mat4& m, const glm::vec4& c) {
+    return m[0] * c[0] + m[1] * c[1] + m[2] * c[2] + m[3] * c[3];
 }
 
 // `unturned`, if given, counts as not rotated (the hips node: its rotation is a lean, never
@@ -33,7 +46,7 @@ glm::mat4 ownerMatrix(const GameObject& node, const GameObject& owner) {
 glm::quat ownerRotation(const GameObject& node, const GameObject& owner,
                         const GameObject* unturned = nullptr) {
     glm::quat q = IDENTITY;
-    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parent().get())
+    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parentObject())
         if (o != unturned)
             q = o->transform().localRotation * q;
     return q;
@@ -41,19 +54,24 @@ glm::quat ownerRotation(const GameObject& node, const GameObject& owner,
 
 glm::vec3 ownerScale(const GameObject& node, const GameObject& owner) {
     glm::vec3 s(1.0f);
-    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parent().get())
+    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parentObject())
         s *= o->transform().localScale;
     return s;
 }
 
+// ownerMatrix(node, owner)'s translation, bit for bit, without the rotation columns (the IK
+// asks for it several times a step).
 glm::vec3 ownerPosition(const GameObject& node, const GameObject& owner) {
-    return glm::vec3(ownerMatrix(node, owner)[3]);
+    glm::vec4 c(0.0f, 0.0f, 0.0f, 1.0f);
+    for (const GameObject* o = &node; o != nullptr && o != &owner; o = o->parentObject())
+        c = lastColumn(o->transform().localMatrix(), c);
+    return glm::vec3(c);
 }
 
-// Length of a bone in the owner's space, from the scales and the child's offset only, so that
-// it never depends on the rotations the last pose left behind.
-float boneLength(const GameObject& bone, const GameObject& child, const GameObject& owner) {
-    return glm::length(ownerScale(bone, owner) * child.transform().localPosition);
+// Length of a bone in the owner's space (the bone's owner scale given), from the scales and
+// the child's offset only, so that it never depends on the rotations the last pose left behind.
+float boneLength(glm::vec3 boneOwnerScale, const GameObject& child) {
+    return glm::length(boneOwnerScale * child.transform().localPosition);
 }
 
 // Orthonormal frame with the bone along `axis` and `side` as the knee's hinge (columns:
@@ -66,16 +84,20 @@ glm::mat3 frame(glm::vec3 axis, glm::vec3 side) {
     return glm::mat3(a, s, glm::cross(a, s));
 }
 
-// The rotation (in the owner's space) that lays `bone`, whose child sits at `child`, along
-// `axis` with its rest hinge on `hinge`.
-glm::quat boneRotation(const GameObject& bone, const GameObject& child, const glm::quat& restOwner,
-                       glm::vec3 axis, glm::vec3 hinge) {
+// The transposed frame of `bone` as it lies at rest: along its child's offset, its hinge on
+// the rest x axis (boneRotation turns this frame onto the solved one).
+glm::mat3 restFrame(const GameObject& bone, const GameObject& child, const glm::quat& restOwner) {
     glm::vec3 along = bone.transform().localScale * child.transform().localPosition;
     if (glm::length(along) < 1e-6f)
         along = glm::vec3(0.0f, -1.0f, 0.0f);
-    const glm::mat3 local = frame(along, glm::inverse(restOwner) * VEC_RIGHT);
+    return glm::transpose(frame(along, glm::inverse(restOwner) * VEC_RIGHT));
+}
+
+// The rotation (in the owner's space) that lays a bone with rest frame `rest` along `axis`
+// with its rest hinge on `hinge`.
+glm::quat boneRotation(const glm::mat3& rest, glm::vec3 axis, glm::vec3 hinge) {
     const glm::mat3 target = frame(axis, hinge);
-    return glm::normalize(glm::quat_cast(target * glm::transpose(local)));
+    return glm::normalize(glm::quat_cast(target * rest));
 }
 
 // The sole's lowest points in the foot bone's space.
@@ -111,6 +133,8 @@ int Skeleton::bind(GameObject& owner, const std::string& hipsName) {
         if (GameObject* b = bones_[i].get()) {
             rest_[i] = {b->transform().localPosition, b->transform().localRotation,
                         ownerRotation(*b, owner, h)};
+            parentRest_[i] = rest_[i].ownerRotation * glm::inverse(rest_[i].rotation);
+            parentRestInverse_[i] = glm::inverse(parentRest_[i]);
             ++found;
         }
     }
@@ -121,6 +145,9 @@ int Skeleton::bind(GameObject& owner, const std::string& hipsName) {
 void Skeleton::clear() {
     bones_.fill({});
     rest_.fill({});
+    parentRest_.fill(IDENTITY);
+    parentRestInverse_.fill(IDENTITY);
+    legRest_ = {};
     hips_ = {};
     hipsRest_ = {};
     hipsRestZ_ = 0.0f;
@@ -138,18 +165,68 @@ void Skeleton::placeHips(glm::vec3 offset, const GameObject& owner) const {
     if (h == nullptr)
         return;
     glm::vec3 local = offset;
-    if (const GameObject* parent = h->parent().get(); parent != nullptr && parent != &owner)
+    if (const GameObject* parent = h->parentObject(); parent != nullptr && parent != &owner)
         local = glm::vec3(glm::inverse(ownerMatrix(*parent, owner)) * glm::vec4(offset, 0.0f));
     h->transform().localPosition = hipsRest_.position + local;
 }
 
-glm::vec3 Skeleton::ankleTarget(Side side, const FootPlan& plan, const GameObject& owner) const {
-    const int f = static_cast<int>(FOOT[static_cast<int>(side)]);
-    const GameObject* foot = bones_[f].get();
-    const glm::vec3 scale = foot != nullptr ? ownerScale(*foot, owner) : glm::vec3(1.0f);
-    const glm::quat rotation = angleAxis(plan.pitch, VEC_RIGHT) * rest_[f].ownerRotation;
-    const glm::vec3 heel = rotation * (scale * HEEL_POINT);
-    const glm::vec3 toe = rotation * (scale * TOE_POINT);
+Skeleton::Leg Skeleton::leg(Side side, const FootPlan& plan, const GameObject& owner) const {
+    const int sd = static_cast<int>(side);
+    const int ti = static_cast<int>(THIGH[sd]);
+    const int si = static_cast<int>(SHIN[sd]);
+    const int fi = static_cast<int>(FOOT[sd]);
+    Leg leg;
+    leg.thigh = bones_[ti].get();
+    leg.shin = bones_[si].get();
+    leg.foot = bones_[fi].get();
+    leg.footOwner = angleAxis(plan.pitch, VEC_RIGHT) * rest_[fi].ownerRotation;
+    if (leg.thigh == nullptr || leg.shin == nullptr || leg.foot == nullptr)
+        return leg;
+    const LegRest& r = legRest(sd, leg, owner);
+    leg.thighLength = r.thighLength;
+    leg.shinLength = r.shinLength;
+    leg.thighRest = r.thighRest;
+    leg.shinRest = r.shinRest;
+    const GameObject* parent = leg.thigh->parentObject();
+    const glm::quat parentOwner =
+        parent != nullptr && parent != &owner ? ownerRotation(*parent, owner) : IDENTITY;
+    leg.parentOwnerInverse = glm::inverse(parentOwner);
+    return leg;
+}
+
+const Skeleton::LegRest& Skeleton::legRest(int side, const Leg& leg,
+                                           const GameObject& owner) const {
+    const Transform& thigh = leg.thigh->transform();
+    const Transform& shin = leg.shin->transform();
+    const Transform& foot = leg.foot->transform();
+    const glm::vec3 thighOwnerScale = ownerScale(*leg.thigh, owner);
+    const glm::vec3 shinOwnerScale = ownerScale(*leg.shin, owner);
+    LegRest& r = legRest_[static_cast<std::size_t>(side)];
+    if (r.valid && sameBits(r.thighOwnerScale, thighOwnerScale) &&
+        sameBits(r.shinOwnerScale, shinOwnerScale) && sameBits(r.thighScale, thigh.localScale) &&
+        sameBits(r.shinScale, shin.localScale) && sameBits(r.shinOffset, shin.localPosition) &&
+        sameBits(r.footOffset, foot.localPosition))
+        return r;
+    r.valid = true;
+    r.thighOwnerScale = thighOwnerScale;
+    r.shinOwnerScale = shinOwnerScale;
+    r.thighScale = thigh.localScale;
+    r.shinScale = shin.localScale;
+    r.shinOffset = shin.localPosition;
+    r.footOffset = foot.localPosition;
+    r.thighLength = boneLength(thighOwnerScale, *leg.shin);
+    r.shinLength = boneLength(shinOwnerScale, *leg.foot);
+    r.thighRest =
+        restFrame(*leg.thigh, *leg.shin, rest_[static_cast<int>(THIGH[side])].ownerRotation);
+    r.shinRest = restFrame(*leg.shin, *leg.foot, rest_[static_cast<int>(SHIN[side])].ownerRotation);
+    return r;
+}
+
+glm::vec3 Skeleton::ankleTarget(const Leg& leg, const FootPlan& plan,
+                                const GameObject& owner) const {
+    const glm::vec3 scale = leg.foot != nullptr ? ownerScale(*leg.foot, owner) : glm::vec3(1.0f);
+    const glm::vec3 heel = leg.footOwner * (scale * HEEL_POINT);
+    const glm::vec3 toe = leg.footOwner * (scale * TOE_POINT);
     const float lowest = std::min(heel.y, toe.y);
     return {plan.x, plan.clearance - lowest, plan.z + hipsRestZ_};
 }
@@ -164,16 +241,15 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
         if (GameObject* o = bones_[i].get()) {
             // The pose turns the bone about the owner's axes as they were at rest, whatever
             // way the rig's bones are oriented: conjugate by the parent's rest rotation.
-            const glm::quat parentRest = rest_[i].ownerRotation * glm::inverse(rest_[i].rotation);
             o->transform().localRotation = glm::normalize(
-                glm::inverse(parentRest) * pose.rotations[i] * parentRest * rest_[i].rotation);
+                parentRestInverse_[i] * pose.rotations[i] * parentRest_[i] * rest_[i].rotation);
         }
     }
     GameObject* torso = bones_[static_cast<int>(Bone::Torso)].get();
     GameObject* hips = hips_.get();
     const float follow =
         std::isfinite(torsoFollowsLean) ? std::clamp(torsoFollowsLean, 0.0f, 1.0f) : 1.0f;
-    if (torso != nullptr && hips != nullptr && torso->parent().get() == hips) {
+    if (torso != nullptr && hips != nullptr && torso->parentObject() == hips) {
         // The torso shows `follow` of the hips' turn away from their rest, and none of the
         // rest rotation itself.
         const glm::quat turn = hips->transform().localRotation;
@@ -183,19 +259,18 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
     }
 
     // Legs: where each ankle must go, lowering the hips when a planted foot is out of reach.
+    const std::array<Leg, 2> legs = {leg(Side::Right, pose.feet[0], owner),
+                                     leg(Side::Left, pose.feet[1], owner)};
     std::array<glm::vec3, 2> ankles;
     float drop = 0.0f;
     for (int side = 0; side < 2; ++side) {
         const FootPlan& plan = pose.feet[side];
-        ankles[side] = ankleTarget(static_cast<Side>(side), plan, owner);
-        const GameObject* thigh = bones_[static_cast<int>(THIGH[side])].get();
-        const GameObject* shin = bones_[static_cast<int>(SHIN[side])].get();
-        const GameObject* foot = bones_[static_cast<int>(FOOT[side])].get();
-        if (!plan.planted() || thigh == nullptr || shin == nullptr || foot == nullptr)
+        const Leg& l = legs[side];
+        ankles[side] = ankleTarget(l, plan, owner);
+        if (!plan.planted() || l.thigh == nullptr || l.shin == nullptr || l.foot == nullptr)
             continue;
-        const glm::vec3 hip = ownerPosition(*thigh, owner);
-        const float reach =
-            MAX_REACH * (boneLength(*thigh, *shin, owner) + boneLength(*shin, *foot, owner));
+        const glm::vec3 hip = ownerPosition(*l.thigh, owner);
+        const float reach = MAX_REACH * (l.thighLength + l.shinLength);
         const glm::vec3 d = hip - ankles[side];
         const float across = d.x * d.x + d.z * d.z;
         if (across < reach * reach)
@@ -204,13 +279,13 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
     if (drop > 0.0f)
         placeHips(pose.hipsOffset - glm::vec3(0.0f, drop, 0.0f), owner);
     for (int side = 0; side < 2; ++side) {
-        const GameObject* foot = bones_[static_cast<int>(FOOT[side])].get();
+        const Leg& l = legs[side];
         glm::vec3 aim = ankles[side];
         for (int pass = 0; pass < IK_PASSES; ++pass) {
-            solveLeg(static_cast<Side>(side), aim, pose.feet[side], owner);
-            if (foot == nullptr)
+            solveLeg(l, aim, owner);
+            if (l.foot == nullptr)
                 break;
-            const glm::vec3 miss = ankles[side] - ownerPosition(*foot, owner);
+            const glm::vec3 miss = ankles[side] - ownerPosition(*l.foot, owner);
             if (glm::length(miss) < IK_TOLERANCE)
                 break;
             aim += miss;
@@ -218,21 +293,12 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
     }
 }
 
-void Skeleton::solveLeg(Side side, glm::vec3 ankle, const FootPlan& plan,
-                        const GameObject& owner) const {
-    const int s = static_cast<int>(side);
-    const int ti = static_cast<int>(THIGH[s]);
-    const int si = static_cast<int>(SHIN[s]);
-    const int fi = static_cast<int>(FOOT[s]);
-    GameObject* thigh = bones_[ti].get();
-    GameObject* shin = bones_[si].get();
-    GameObject* foot = bones_[fi].get();
-    if (thigh == nullptr || shin == nullptr || foot == nullptr)
+void Skeleton::solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const {
+    if (leg.thigh == nullptr || leg.shin == nullptr || leg.foot == nullptr)
         return;
-
-    const glm::vec3 hip = ownerPosition(*thigh, owner);
-    const float a = boneLength(*thigh, *shin, owner);
-    const float b = boneLength(*shin, *foot, owner);
+    const glm::vec3 hip = ownerPosition(*leg.thigh, owner);
+    const float a = leg.thighLength;
+    const float b = leg.shinLength;
     if (a < 1e-5f || b < 1e-5f)
         return;
     const glm::vec3 toAnkle = ankle - hip;
@@ -251,18 +317,11 @@ void Skeleton::solveLeg(Side side, glm::vec3 ankle, const FootPlan& plan,
     const glm::vec3 reached = hip + d * u;
     const glm::vec3 hinge = glm::normalize(glm::cross(pole, u));
 
-    const glm::quat thighOwner =
-        boneRotation(*thigh, *shin, rest_[ti].ownerRotation, knee - hip, hinge);
-    const glm::quat shinOwner =
-        boneRotation(*shin, *foot, rest_[si].ownerRotation, reached - knee, hinge);
-    const glm::quat footOwner = angleAxis(plan.pitch, VEC_RIGHT) * rest_[fi].ownerRotation;
-
-    const GameObject* parent = thigh->parent().get();
-    const glm::quat parentOwner =
-        parent != nullptr && parent != &owner ? ownerRotation(*parent, owner) : IDENTITY;
-    thigh->transform().localRotation = glm::normalize(glm::inverse(parentOwner) * thighOwner);
-    shin->transform().localRotation = glm::normalize(glm::inverse(thighOwner) * shinOwner);
-    foot->transform().localRotation = glm::normalize(glm::inverse(shinOwner) * footOwner);
+    const glm::quat thighOwner = boneRotation(leg.thighRest, knee - hip, hinge);
+    const glm::quat shinOwner = boneRotation(leg.shinRest, reached - knee, hinge);
+    leg.thigh->transform().localRotation = glm::normalize(leg.parentOwnerInverse * thighOwner);
+    leg.shin->transform().localRotation = glm::normalize(glm::inverse(thighOwner) * shinOwner);
+    leg.foot->transform().localRotation = glm::normalize(glm::inverse(shinOwner) * leg.footOwner);
 }
 
 glm::vec3 Skeleton::soleBottom(Side side) const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/anim/pose.h"
@@ -60,12 +61,42 @@ class Skeleton {
     void remapRefs(const RefRemap& remap);
 
   private:
-    glm::vec3 ankleTarget(Side side, const FootPlan& plan, const GameObject& owner) const;
+    // What stays fixed while one apply solves one leg (worked out once, not in every IK pass).
+    struct Leg {
+        GameObject* thigh = nullptr;
+        GameObject* shin = nullptr;
+        GameObject* foot = nullptr;
+        float thighLength = 0.0f;
+        float shinLength = 0.0f;
+        glm::mat3 thighRest{1.0f};  // transposed rest frames of the thigh and the shin
+        glm::mat3 shinRest{1.0f};
+        glm::quat footOwner{1.0f, 0.0f, 0.0f, 0.0f};  // the planned foot, in the owner's space
+        glm::quat parentOwnerInverse{1.0f, 0.0f, 0.0f, 0.0f};  // of the thigh's parent
+    };
+    // A leg's bone lengths and rest frames come from its bones' scales and offsets only, which
+    // seldom change: kept with the values they came from, recomputed when those differ.
+    struct LegRest {
+        bool valid = false;
+        glm::vec3 thighOwnerScale{0.0f}, shinOwnerScale{0.0f};
+        glm::vec3 thighScale{0.0f}, shinScale{0.0f};
+        glm::vec3 shinOffset{0.0f}, footOffset{0.0f};
+        float thighLength = 0.0f;
+        float shinLength = 0.0f;
+        glm::mat3 thighRest{1.0f};
+        glm::mat3 shinRest{1.0f};
+    };
+    Leg leg(Side side, const FootPlan& plan, const GameObject& owner) const;
+    const LegRest& legRest(int side, const Leg& leg, const GameObject& owner) const;
+    glm::vec3 ankleTarget(const Leg& leg, const FootPlan& plan, const GameObject& owner) const;
     void placeHips(glm::vec3 offset, const GameObject& owner) const;
-    void solveLeg(Side side, glm::vec3 ankle, const FootPlan& plan, const GameObject& owner) const;
+    void solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const;
 
     std::array<Ref<GameObject>, BONE_COUNT> bones_{};
     std::array<BoneRest, BONE_COUNT> rest_{};
+    // Each bone's parent rest rotation in the owner's space, and its inverse (fixed at bind).
+    std::array<glm::quat, BONE_COUNT> parentRest_{};
+    std::array<glm::quat, BONE_COUNT> parentRestInverse_{};
+    mutable std::array<LegRest, 2> legRest_{};
     Ref<GameObject> hips_;
     BoneRest hipsRest_;
     float hipsRestZ_ = 0.0f;  // the hips' rest place along the body, in the owner's space

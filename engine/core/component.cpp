@@ -49,6 +49,8 @@ void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
+    if (enabled && owner_ != nullptr)
+        owner_->scene().noteActivation();
     if (owner_ == nullptr || !awoken_ || dead_)
         return;
     if (enabled && owner_->activeInHierarchy() && !enabledCalled_) {
@@ -58,10 +60,6 @@ void Component::setEnabled(bool enabled) {
         enabledCalled_ = false;
         onDisable();
     }
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ != nullptr && !dead_ && owner_->activeInHierarchy();
 }
 
 std::unique_ptr<Component> Component::clone() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,21 @@ class RefRemap;
 struct Collision;
 class Collider;
 
+namespace detail {
+
+/// The per-frame and contact hooks of a component, as bits: the scene calls a frame hook,
+/// and the physics world a contact callback, only on components whose type overrides it
+/// (Component's own hooks do nothing).
+enum HookBit : std::uint8_t {
+    HOOK_FIXED_UPDATE = 1,
+    HOOK_UPDATE = 2,
+    HOOK_LATE_UPDATE = 4,
+    HOOK_COLLISION = 8,  ///< onCollisionEnter, Stay or Exit
+    HOOK_TRIGGER = 16,   ///< onTriggerEnter
+};
+
+}  // namespace detail
+
 /// Behaviour attached to a GameObject. Subclass it and override the hooks you need (all
 /// no-ops by default). Life cycle, driven by the Scene and the frame loop:
 ///   awake        at once when added (also on an inactive object, and for every clone);
@@ -29,14 +46,16 @@ class Collider;
 ///   fixedUpdate  every physics step; update / lateUpdate every frame (active and enabled);
 ///   onDisable    when it stops being active and enabled (also just before it is destroyed);
 ///   onDestroy    when the destroy takes effect (end of frame), or when the scene goes.
-/// Collision callbacks are called by the physics module on active objects.
+/// Collision callbacks are called by the physics module on active objects. A hook the type
+/// leaves as Component's own no-op is never called at all (the stages walk only the
+/// components that override it; see detail::hooksOf).
 /// Routines started here belong to this component: they stop when its object is deactivated
 /// or destroyed (disabling the component alone does not stop them).
 class Component {
   public:
     Component() = default;
     /// Clone support: copies the enabled flag only; the copy belongs to no object yet.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component(const Component& other) : hooks_(other.hooks_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
@@ -54,7 +73,7 @@ class Component {
     /// Enabling/disabling calls onEnable/onDisable when the object is active.
     void setEnabled(bool enabled);
     /// Enabled, on an object active in the hierarchy, and not destroyed yet.
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
     /// The first component of type T on the same object (may be this one).
     template <class T>
     Ref<T> getComponent() const;
@@ -76,6 +95,10 @@ class Component {
     virtual void onCollisionStay(const Collision&) {}
     virtual void onCollisionExit(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
+    /// Whether the type overrides onCollisionEnter, Stay or Exit (resp. onTriggerEnter): the
+    /// physics world passes contacts only to those (the others' callbacks do nothing).
+    bool receivesCollisions() const { return (hooks_ & detail::HOOK_COLLISION) != 0; }
+    bool receivesTriggers() const { return (hooks_ & detail::HOOK_TRIGGER) != 0; }
 
     /// A detached copy of this component with every field copied (for Scene::instantiate).
     /// Derive from Cloneable<YourType> to get it from the copy constructor; the default throws
@@ -109,6 +132,7 @@ class Component {
     const HandleTable* table_ = nullptr;
     HandleTable::Id id_{};
     std::vector<RoutineHandle> routines_;
+    std::uint8_t hooks_ = 0xff;  // hooks the type overrides (detail::hooksOf)
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -116,6 +140,54 @@ class Component {
     bool destroyRequested_ = false;
     bool dead_ = false;  // torn down, about to be freed
 };
+
+namespace detail {
+
+// Each: `&T::hook` plainly names Component's own no-op. An override, a hiding overload, an
+// inaccessible or an ambiguous name do not, so a hook is never skipped by mistake.
+using UpdateHookFn = void (Component::*)();
+using ContactHookFn = void (Component::*)(const Collision&);
+template <class T>
+concept KeepsFixedUpdate = requires {
+    { &T::fixedUpdate } -> std::same_as<UpdateHookFn>;
+};
+template <class T>
+concept KeepsUpdate = requires {
+    { &T::update } -> std::same_as<UpdateHookFn>;
+};
+template <class T>
+concept KeepsLateUpdate = requires {
+    { &T::lateUpdate } -> std::same_as<UpdateHookFn>;
+};
+template <class T>
+concept KeepsCollisionHooks = requires {
+    { &T::onCollisionEnter } -> std::same_as<ContactHookFn>;
+    { &T::onCollisionStay } -> std::same_as<ContactHookFn>;
+    { &T::onCollisionExit } -> std::same_as<ContactHookFn>;
+};
+template <class T>
+concept KeepsTriggerHook = requires {
+    { &T::onTriggerEnter } -> std::same_as<void (Component::*)(Collider&)>;
+};
+
+/// The hooks type T overrides (HookBit bits).
+template <class T>
+constexpr std::uint8_t hooksOf() {
+    std::uint8_t hooks = 0;
+    if constexpr (!KeepsFixedUpdate<T>)
+        hooks |= HOOK_FIXED_UPDATE;
+    if constexpr (!KeepsUpdate<T>)
+        hooks |= HOOK_UPDATE;
+    if constexpr (!KeepsLateUpdate<T>)
+        hooks |= HOOK_LATE_UPDATE;
+    if constexpr (!KeepsCollisionHooks<T>)
+        hooks |= HOOK_COLLISION;
+    if constexpr (!KeepsTriggerHook<T>)
+        hooks |= HOOK_TRIGGER;
+    return hooks;
+}
+
+}  // namespace detail
 
 /// Gives `Derived` a clone() that copy-constructs it: `class Foo : public Cloneable<Foo>`.
 /// For a subclass of another component: `Cloneable<Foo, BaseComponent>`.

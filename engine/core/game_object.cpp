@@ -8,7 +8,7 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene), transform_(*this), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -24,6 +24,8 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_)
         return;  // descendants keep their state too
     activeInHierarchy_ = now;
+    if (now)
+        scene_->noteActivation();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (c.dead_ || !c.awoken_)
@@ -69,6 +71,7 @@ void GameObject::setParent(Ref<GameObject> parent, bool keepWorld) {
     if (parent_ != nullptr)
         std::erase(parent_->children_, this);
     parent_ = np;
+    transform_.invalidate();
     if (np != nullptr)
         np->children_.push_back(this);
 

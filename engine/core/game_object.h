@@ -47,6 +47,9 @@ class GameObject {
 
     /// The parent, null for a root.
     Ref<GameObject> parent() const;
+    /// The parent itself (null for a root), for walks up the hierarchy in hot paths; valid
+    /// until the hierarchy changes, so never keep it.
+    const GameObject* parentObject() const { return parent_; }
     /// Moves under `parent` (null: to the root) as its last child. keepWorld keeps the world
     /// placement (local values are recomputed), else the local values are kept. Making an
     /// object its own ancestor is refused (std::invalid_argument).
@@ -112,19 +115,21 @@ class GameObject {
     static bool walkComponents(const GameObject& o, bool includeInactive, F& visit);
 
     Scene* scene_;
-    const HandleTable* table_ = nullptr;
-    HandleTable::Id id_{};
-    std::string name_;
-    std::string tag_ = "Untagged";
-    Transform transform_;
+    // Read by every walk up the hierarchy and every stage: kept together, in front of the
+    // transform's local values.
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool persistent_ = false;
     bool dead_ = false;
+    Transform transform_;
+    const HandleTable* table_ = nullptr;
+    HandleTable::Id id_{};
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T, class... Args>
@@ -132,6 +137,7 @@ Ref<T> GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component subclass");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    raw->hooks_ = detail::hooksOf<T>();
     attach(std::move(owned));
     return raw->template selfRef<T>();
 }
@@ -195,6 +201,10 @@ Ref<T> GameObject::getComponentInParent() const {
         if (Ref<T> r = o->getComponent<T>())
             return r;
     return {};
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ != nullptr && !dead_ && owner_->activeInHierarchy_;
 }
 
 template <class T>

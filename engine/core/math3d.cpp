@@ -19,6 +19,11 @@ float clamp01(float t) {
 }  // namespace
 
 glm::quat angleAxis(float degrees, glm::vec3 axis) {
+    // A unit axis (the world axes, mostly) comes out of normalising bit for bit unchanged:
+    // skip the square root and the divisions.
+    const float squared = glm::dot(axis, axis);
+    if (squared == 1.0f)
+        return glm::angleAxis(glm::radians(degrees), axis);
     const float len = glm::length(axis);
     if (len <= 0.0f)
         return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -32,7 +37,8 @@ glm::quat euler(glm::vec3 degrees) {
 }
 
 float wrapDegrees(float a) {
-    float w = std::fmod(a, 360.0f);
+    // fmod gives back any value inside (-360, 360) exactly: only larger ones need it.
+    float w = std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f);
     if (w < 0.0f)
         w += 360.0f;
     if (w >= 360.0f)

@@ -27,6 +27,9 @@ Scene::~Scene() {
         }
     }
     components_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     pendingStart_.clear();
     objects_.clear();
 }
@@ -55,7 +58,14 @@ Ref<GameObject> Scene::createObject(std::string name, Ref<GameObject> parent) {
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
+    if (c.hooks_ & detail::HOOK_FIXED_UPDATE)
+        fixedUpdaters_.push_back(&c);
+    if (c.hooks_ & detail::HOOK_UPDATE)
+        updaters_.push_back(&c);
+    if (c.hooks_ & detail::HOOK_LATE_UPDATE)
+        lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
+    startsMayRun_ = true;
 }
 
 namespace {
@@ -192,8 +202,9 @@ std::vector<Ref<GameObject>> Scene::roots() const {
 }
 
 void Scene::runPendingStarts() {
-    if (pendingStart_.empty())
+    if (pendingStart_.empty() || !startsMayRun_)
         return;
+    startsMayRun_ = false;
     std::vector<Component*> pending;
     pending.swap(pendingStart_);
     std::vector<Component*> waiting;  // not active and enabled yet
@@ -212,12 +223,12 @@ void Scene::runPendingStarts() {
 }
 
 template <class F>
-void Scene::forEachLive(F&& f) {
+void Scene::forEachLive(const std::vector<Component*>& list, F&& f) {
     // By index: hooks may add components (appended, not run this time); nothing is freed
     // before flushDestroyed.
-    const std::size_t n = components_.size();
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->started_ && c->isActiveAndEnabled())
             f(*c);
     }
@@ -225,16 +236,16 @@ void Scene::forEachLive(F&& f) {
 
 void Scene::runFixedUpdate() {
     runPendingStarts();
-    forEachLive([](Component& c) { c.fixedUpdate(); });
+    forEachLive(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
 }
 
 void Scene::runUpdate() {
     runPendingStarts();
-    forEachLive([](Component& c) { c.update(); });
+    forEachLive(updaters_, [](Component& c) { c.update(); });
 }
 
 void Scene::runLateUpdate() {
-    forEachLive([](Component& c) { c.lateUpdate(); });
+    forEachLive(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
 }
 
 void Scene::tearDown(Component& c) {
@@ -285,8 +296,10 @@ void Scene::flushDestroyed() {
                 if (c->dead_)
                     handles_.remove(c->id_);
         }
-        std::erase_if(components_, [](const Component* c) { return c->dead_; });
-        std::erase_if(pendingStart_, [](const Component* c) { return c->dead_; });
+        const auto isDead = [](const Component* c) { return c->dead_; };
+        for (auto* list :
+             {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_, &pendingStart_})
+            std::erase_if(*list, isDead);
         for (const auto& o : objects_)
             if (!o->dead_)
                 std::erase_if(o->components_,

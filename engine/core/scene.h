@@ -78,6 +78,8 @@ class Scene : public FrameStages {
 
     GameObject* newObject(std::string name, GameObject* parent);
     void registerComponent(Component& c);
+    /// Something may have become active and enabled: the next pending-start pass looks again.
+    void noteActivation() { startsMayRun_ = true; }
     void runPendingStarts();
     GameObject* copyTree(const GameObject& src, GameObject* parent, RefRemap& remap,
                          std::vector<std::unique_ptr<Component>>& clones, std::size_t& next,
@@ -86,15 +88,23 @@ class Scene : public FrameStages {
     void tearDown(GameObject& o);
     void tearDown(Component& c);
     template <class F>
-    void forEachLive(F&& f);
+    void forEachLive(const std::vector<Component*>& list, F&& f);
 
     Time* time_;
     RoutineScheduler* routines_;
     Services* services_;
     HandleTable handles_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                // creation order; stages walk this
+    std::vector<Component*> components_;                // creation order
+    // The components whose type overrides each stage's hook, in creation order: the stages
+    // walk these, not every component (most have no per-frame work).
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> pendingStart_;
+    // Pending components wait on inactive objects; they are looked at again only after
+    // something was added, enabled or activated.
+    bool startsMayRun_ = false;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 };

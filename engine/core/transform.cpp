@@ -1,5 +1,7 @@
 #include "engine/core/transform.h"
 
+#include <cstring>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
@@ -8,28 +10,122 @@
 
 namespace engine {
 
+namespace {
+
+// Bit for bit: a NaN equals itself and -0 differs from +0, as a recomputation sees them.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 const Transform* Transform::parentTransform() const {
     return owner_->parent_ != nullptr ? &owner_->parent_->transform_ : nullptr;
 }
 
+void Transform::refreshLocal() const {
+    Cache& c = cache_;
+    if (c.localValid && sameBits(c.position, localPosition) &&
+        sameBits(c.rotation, localRotation) && sameBits(c.scale, localScale))
+        return;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.localValid = true;
+    c.haveLocalMatrix = false;
+    ++c.localStamp;
+}
+
+void Transform::refresh() const {
+    const Transform* p = parentTransform();
+    std::uint64_t parentStamp = 0;
+    if (p != nullptr) {
+        p->refresh();
+        parentStamp = p->cache_.stamp;
+    }
+    refreshLocal();
+    Cache& c = cache_;
+    if (c.worldValid && c.parent == p && c.parentStamp == parentStamp &&
+        c.worldLocalStamp == c.localStamp)
+        return;
+    c.worldValid = true;
+    c.have = 0;
+    c.parent = p;
+    c.parentStamp = parentStamp;
+    c.worldLocalStamp = c.localStamp;
+    ++c.stamp;
+}
+
+const glm::mat4& Transform::cachedWorld() const {
+    Cache& c = cache_;
+    if (!(c.have & WORLD_MATRIX)) {
+        c.world = c.parent != nullptr ? c.parent->cachedWorld() * localMatrix() : localMatrix();
+        c.have |= WORLD_MATRIX;
+    }
+    return c.world;
+}
+
+const glm::mat4& Transform::cachedInverseWorld() const {
+    Cache& c = cache_;
+    if (!(c.have & WORLD_INVERSE)) {
+        c.inverseWorld = glm::inverse(cachedWorld());
+        c.have |= WORLD_INVERSE;
+    }
+    return c.inverseWorld;
+}
+
+const glm::quat& Transform::cachedRotation() const {
+    Cache& c = cache_;
+    if (!(c.have & WORLD_ROTATION)) {
+        c.worldRotation =
+            c.parent != nullptr ? c.parent->cachedRotation() * c.rotation : c.rotation;
+        c.have |= WORLD_ROTATION;
+    }
+    return c.worldRotation;
+}
+
+const glm::vec3& Transform::cachedScale() const {
+    Cache& c = cache_;
+    if (!(c.have & WORLD_SCALE)) {
+        c.worldScale = c.parent != nullptr ? c.parent->cachedScale() * c.scale : c.scale;
+        c.have |= WORLD_SCALE;
+    }
+    return c.worldScale;
+}
+
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m = m * glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    refreshLocal();
+    Cache& c = cache_;
+    if (!c.haveLocalMatrix) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), c.position);
+        m = m * glm::mat4_cast(c.rotation);
+        c.localMatrix = glm::scale(m, c.scale);
+        c.haveLocalMatrix = true;
+    }
+    return c.localMatrix;
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    const Transform* p = parentTransform();
-    return p != nullptr ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+    refresh();
+    return cachedWorld();
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    refresh();
+    return cachedInverseWorld();
 }
 
 glm::vec3 Transform::position() const {
-    const Transform* p = parentTransform();
-    return p != nullptr ? p->transformPoint(localPosition) : localPosition;
+    refresh();
+    Cache& c = cache_;
+    if (!(c.have & WORLD_POSITION)) {
+        c.worldPosition = c.parent != nullptr
+                              ? glm::vec3(c.parent->cachedWorld() * glm::vec4(c.position, 1.0f))
+                              : c.position;
+        c.have |= WORLD_POSITION;
+    }
+    return c.worldPosition;
 }
 
 void Transform::setPosition(glm::vec3 pos) {
@@ -38,8 +134,8 @@ void Transform::setPosition(glm::vec3 pos) {
 }
 
 glm::quat Transform::rotation() const {
-    const Transform* p = parentTransform();
-    return p != nullptr ? p->rotation() * localRotation : localRotation;
+    refresh();
+    return cachedRotation();
 }
 
 void Transform::setRotation(const glm::quat& q) {
@@ -48,8 +144,8 @@ void Transform::setRotation(const glm::quat& q) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    const Transform* p = parentTransform();
-    return p != nullptr ? p->lossyScale() * localScale : localScale;
+    refresh();
+    return cachedScale();
 }
 
 void Transform::rotate(glm::vec3 axis, float degrees, Space space) {
@@ -86,11 +182,13 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 up) {
 }
 
 glm::vec3 Transform::transformPoint(glm::vec3 p) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+    refresh();
+    return glm::vec3(cachedWorld() * glm::vec4(p, 1.0f));
 }
 
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 p) const {
-    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+    refresh();
+    return glm::vec3(cachedInverseWorld() * glm::vec4(p, 1.0f));
 }
 
 glm::vec3 Transform::inverseTransformDirection(glm::vec3 d) const {
@@ -98,7 +196,8 @@ glm::vec3 Transform::inverseTransformDirection(glm::vec3 d) const {
 }
 
 glm::vec3 Transform::transformVector(glm::vec3 v) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f));
+    refresh();
+    return glm::vec3(cachedWorld() * glm::vec4(v, 0.0f));
 }
 
 void Transform::copyLocal(const Transform& other) {

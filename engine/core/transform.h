@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -11,8 +13,12 @@ namespace engine {
 class GameObject;
 
 /// The placement of a GameObject relative to its parent (part of every object). World values
-/// are computed from the chain of parents on every call; set the local fields directly.
-/// A node's local scale multiplies its children (position, and scale, not rotation).
+/// are computed from the chain of parents; set the local fields directly. A node's local scale
+/// multiplies its children (position, and scale, not rotation).
+///
+/// World values (and the local matrix) are cached: a node remembers the local values they
+/// came from and its parent's values, and recomputes only what changed, compared bit for bit,
+/// so a cached value is always exactly the value a recomputation would give.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -76,8 +82,57 @@ class Transform {
     void copyLocal(const Transform& other);
 
   private:
+    friend class GameObject;
+
+    // What a node computed last, with the values it came from. Lazily filled: a value is
+    // computed on first use after its inputs changed.
+    struct Cache {
+        // The local values the local matrix (and the world values) came from.
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        bool localValid = false;
+        bool haveLocalMatrix = false;
+        // World values: valid for this parent, at this stamp of the parent's world values and
+        // this local stamp. `stamp` is bumped whenever they are dropped (children compare it).
+        bool worldValid = false;
+        std::uint8_t have = 0;         // World* bits of the values computed so far
+        std::uint64_t localStamp = 0;  // bumped when the local values change
+        const Transform* parent = nullptr;
+        std::uint64_t parentStamp = 0;
+        std::uint64_t worldLocalStamp = 0;
+        std::uint64_t stamp = 0;
+        // The values themselves (the checks above are read far more often).
+        glm::mat4 localMatrix{1.0f};
+        glm::mat4 world{1.0f};
+        glm::mat4 inverseWorld{1.0f};
+        glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 worldPosition{0.0f};
+        glm::vec3 worldScale{1.0f};
+    };
+    enum World : std::uint8_t {
+        WORLD_MATRIX = 1,
+        WORLD_INVERSE = 2,
+        WORLD_ROTATION = 4,
+        WORLD_POSITION = 8,
+        WORLD_SCALE = 16,
+    };
+
     const Transform* parentTransform() const;
+    /// Takes in changed local values (the local matrix is dropped).
+    void refreshLocal() const;
+    /// Takes in changes up the chain: afterwards the cached world values may be used.
+    void refresh() const;
+    /// The parent changed: world values are dropped even if the new parent looks the same.
+    void invalidate() { cache_.worldValid = false; }
+    // After refresh(): the world values, computed if not cached yet.
+    const glm::mat4& cachedWorld() const;
+    const glm::mat4& cachedInverseWorld() const;
+    const glm::quat& cachedRotation() const;
+    const glm::vec3& cachedScale() const;
+
     GameObject* owner_;
+    mutable Cache cache_;
 };
 
 }  // namespace engine

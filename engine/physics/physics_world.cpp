@@ -90,6 +90,17 @@ Log* logOf(Scene& scene) {
     return scene.services().log;
 }
 
+// Whether an enabled component on `obj` takes the contact (most objects' components have only
+// the no-op callbacks, and building the Collision for them is wasted).
+bool anyReceiver(const GameObject& obj, bool trigger) {
+    for (std::size_t i = 0; i < obj.componentCount(); ++i) {
+        const Component& c = obj.componentAt(i);
+        if ((trigger ? c.receivesTriggers() : c.receivesCollisions()) && c.isActiveAndEnabled())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +309,7 @@ void PhysicsWorld::Impl::resolveStructure() {
 }
 
 detail::BodyRecord* PhysicsWorld::Impl::nearestBody(const GameObject& o) const {
-    for (const GameObject* g = &o; g != nullptr; g = g->parent().get())
+    for (const GameObject* g = &o; g != nullptr; g = g->parentObject())
         for (std::size_t i = 0; i < g->componentCount(); ++i)
             if (auto* r = dynamic_cast<RigidBody*>(&g->componentAt(i)))
                 if (r->record_ != nullptr && r->world_ == &owner)
@@ -765,7 +776,7 @@ void PhysicsWorld::Impl::writeBack(BodyRecord& b) {
     Transform& tr = o.transform();
     const btTransform& t = rb.getWorldTransform();
     const glm::vec3 pos = toGlm(t.getOrigin());
-    const GameObject* parent = o.parent().get();
+    const GameObject* parent = o.parentObject();
     if (parent == nullptr) {
         tr.localPosition = pos;
         if (!b.freeze)
@@ -911,9 +922,9 @@ void PhysicsWorld::Impl::scanContacts() {
 }
 
 std::size_t PhysicsWorld::Impl::pairSlot(const ColliderRecord& c0, const ColliderRecord& c1) {
-    auto [it, fresh] = currentIndex.try_emplace(PairKey{c0.key, c1.key}, current.size());
+    const auto [slot, fresh] = currentIndex.insert(PairKey{c0.key, c1.key}, current.size());
     if (!fresh)
-        return it->second;
+        return slot;
     PairContact& p = current.emplace_back();
     p.keyA = c0.key;
     p.keyB = c1.key;
@@ -929,7 +940,7 @@ std::size_t PhysicsWorld::Impl::pairSlot(const ColliderRecord& c0, const Collide
     p.velocityA = c0.body != nullptr ? toGlm(c0.body->rb->getLinearVelocity()) : glm::vec3(0.0f);
     p.velocityB = c1.body != nullptr ? toGlm(c1.body->rb->getLinearVelocity()) : glm::vec3(0.0f);
     p.count = 0;
-    return it->second;
+    return slot;
 }
 
 void PhysicsWorld::Impl::dispatchEvents() {
@@ -940,14 +951,13 @@ void PhysicsWorld::Impl::dispatchEvents() {
     for (const PairContact& p : previous) {
         if (p.trigger)
             continue;
-        const auto now = currentIndex.find(PairKey{p.keyA, p.keyB});
-        if (now == currentIndex.end() || current[now->second].trigger)
+        const std::size_t now = currentIndex.find(PairKey{p.keyA, p.keyB});
+        if (now == PairIndex::NONE || current[now].trigger)
             events.push_back({EventKind::Exit, &p});
     }
     for (const PairContact& p : current) {
-        const auto before = previousIndex.find(PairKey{p.keyA, p.keyB});
-        const bool was =
-            before != previousIndex.end() && previous[before->second].trigger == p.trigger;
+        const std::size_t before = previousIndex.find(PairKey{p.keyA, p.keyB});
+        const bool was = before != PairIndex::NONE && previous[before].trigger == p.trigger;
         if (p.trigger) {
             if (!was)
                 events.push_back({EventKind::TriggerEnter, &p});
@@ -966,15 +976,16 @@ void PhysicsWorld::Impl::dispatchEvents() {
             if (self == nullptr || self->world_ != &owner || self->record_ == nullptr)
                 continue;
             GameObject& obj = self->object();
-            if (!obj.activeInHierarchy())
+            const bool trigger = e.kind == EventKind::TriggerEnter;
+            if (!obj.activeInHierarchy() || !anyReceiver(obj, trigger))
                 continue;
-            if (e.kind == EventKind::TriggerEnter) {
+            if (trigger) {
                 Collider* other = (isA ? p.b : p.a).get();
                 if (other == nullptr)
                     continue;
                 for (std::size_t i = 0; i < obj.componentCount(); ++i) {
                     Component& comp = obj.componentAt(i);
-                    if (comp.isActiveAndEnabled())
+                    if (comp.receivesTriggers() && comp.isActiveAndEnabled())
                         comp.onTriggerEnter(*other);
                 }
                 continue;
@@ -994,7 +1005,7 @@ void PhysicsWorld::Impl::dispatchEvents() {
             }
             for (std::size_t i = 0; i < obj.componentCount(); ++i) {
                 Component& comp = obj.componentAt(i);
-                if (!comp.isActiveAndEnabled())
+                if (!comp.receivesCollisions() || !comp.isActiveAndEnabled())
                     continue;
                 if (e.kind == EventKind::Enter)
                     comp.onCollisionEnter(col);

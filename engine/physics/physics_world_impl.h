@@ -18,6 +18,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/pair_index.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -70,6 +71,7 @@ class PoseCache {
   private:
     struct Link {
         const GameObject* object = nullptr;
+        Ref<GameObject> ref;  // the same object, to check it still exists before reading it
         glm::vec3 localPosition{0.0f};
         glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 localScale{1.0f};
@@ -83,6 +85,8 @@ class PoseCache {
         if (n > INLINE)
             heap_.resize(n);
     }
+    bool sameChain(const GameObject& o, const GameObject* top) const;
+    const Pose& recompose(std::size_t from);
     // Read on every call first, so kept together.
     std::size_t size_ = 0;
     const GameObject* top_ = nullptr;
@@ -201,11 +205,10 @@ struct ContactEvent {
 };
 
 struct PairKeyHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const noexcept {
+    std::size_t operator()(const PairKey& k) const noexcept {
         return std::hash<std::uint64_t>{}(k.first * 0x9e3779b97f4a7c15ull ^ k.second);
     }
 };
-using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
 /// A collider's identity in pair tables: its component handle.
 inline std::uint64_t keyOf(const Ref<Collider>& r) {
@@ -235,8 +238,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::array<std::uint32_t, 32> layerIgnore{};  // bit b of [a]: layers a and b don't meet
 
     std::vector<detail::PairContact> previous, current;
-    std::unordered_map<detail::PairKey, std::size_t, detail::PairKeyHash> previousIndex,
-        currentIndex;
+    detail::PairIndex previousIndex, currentIndex;
 
     std::vector<detail::ContactEvent> eventBuffer;
 

@@ -111,20 +111,40 @@ bool PlayerAnimationV2::bothFeetOnGround() const {
            leftFootScript->groundContact;
 }
 
-void PlayerAnimationV2::setBool(const char* name, bool value) const {
-    if (animator) {
-        animator->setBool(name, value);
+engine::Animator* PlayerAnimationV2::animatorFor(Param param, engine::AnimatorParameterId& id) {
+    static constexpr std::array<const char*, PARAM_COUNT> NAMES = {
+        "groundContact", "upInSet",    "onCurve", "limbSpeed", "armFlexL", "armExtendL", "armFlexR",
+        "armExtendR",    "horizSpeed", "input",   "right",     "left",     "launch"};
+    engine::Animator* a = animator.get();
+    if (a == nullptr) {
+        return nullptr;
+    }
+    if (!(idsAnimator_ == animator)) {
+        idsAnimator_ = animator;
+        for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+            ids_[i] = a->parameterId(NAMES[i]);
+        }
+    }
+    id = ids_[static_cast<std::size_t>(param)];
+    return a;
+}
+
+void PlayerAnimationV2::setBool(Param param, bool value) {
+    engine::AnimatorParameterId id;
+    if (engine::Animator* a = animatorFor(param, id)) {
+        a->setBool(id, value);
     }
 }
 
-void PlayerAnimationV2::setFloat(const char* name, float value) const {
-    if (animator) {
-        animator->setFloat(name, value);
+void PlayerAnimationV2::setFloat(Param param, float value) {
+    engine::AnimatorParameterId id;
+    if (engine::Animator* a = animatorFor(param, id)) {
+        a->setFloat(id, value);
     }
 }
 
 void PlayerAnimationV2::fixedUpdate() {
-    setBool("groundContact", anyFootOnGround());
+    setBool(Param::GroundContact, anyFootOnGround());
     dTime = D_TIME;
     if (rb) {
         const glm::vec3 v = rb->velocity();
@@ -144,7 +164,7 @@ void PlayerAnimationV2::fixedUpdate() {
 }
 
 void PlayerAnimationV2::setPositionMode() {
-    setBool("upInSet", upInSet);
+    setBool(Param::UpInSet, upInSet);
     setPositionWeight = 1.0f;
     runWeight = 0.0f;
 }
@@ -159,7 +179,7 @@ void PlayerAnimationV2::runMode() {
                            oc->trackSegment == OrientationController::SEGMENT_BEND_2;
         if (curve != onCurve) {
             onCurve = curve;
-            setBool("onCurve", onCurve);
+            setBool(Param::OnCurve, onCurve);
         }
     }
     if (root) {
@@ -181,11 +201,11 @@ void PlayerAnimationV2::runMode() {
     quickness = q;
 
     const float limbSpeed = q * quicknessMod;
-    setFloat("limbSpeed", limbSpeed);
-    setFloat("armFlexL", limbSpeed * armFlexL);
-    setFloat("armExtendL", limbSpeed * armExtendL);
-    setFloat("armFlexR", limbSpeed * armFlexR);
-    setFloat("armExtendR", limbSpeed * armExtendR);
+    setFloat(Param::LimbSpeed, limbSpeed);
+    setFloat(Param::ArmFlexL, limbSpeed * armFlexL);
+    setFloat(Param::ArmExtendL, limbSpeed * armExtendL);
+    setFloat(Param::ArmFlexR, limbSpeed * armFlexR);
+    setFloat(Param::ArmExtendR, limbSpeed * armExtendR);
 
     const float c = transitionSpeed * quickness_base * dTime;
     if (setPositionWeight < 0.0f) {
@@ -271,7 +291,7 @@ void PlayerAnimationV2::updateLayerWeights() {
         a.setLayerWeight(11, drive);
         a.setLayerWeight(12, drive);
     }
-    setFloat("horizSpeed", speedHoriz / HORIZ_SPEED_SCALE);
+    setFloat(Param::HorizSpeed, speedHoriz / HORIZ_SPEED_SCALE);
 }
 
 void PlayerAnimationV2::applyFriction() {
@@ -375,13 +395,13 @@ void PlayerAnimationV2::applyInput(int tick) {
     if (mode != Run) {
         return;
     }
-    setBool("input", rightInput || leftInput);
-    setBool("right", rightInput);
+    setBool(Param::Input, rightInput || leftInput);
+    setBool(Param::Right, rightInput);
     if (rightInput && !launchFlag) {
         launchFlag = true;
         startRoutine(launch(leadLeg == 1));
     }
-    setBool("left", leftInput);
+    setBool(Param::Left, leftInput);
     if (leftInput && !launchFlag) {
         launchFlag = true;
         startRoutine(launch(leadLeg == 0));
@@ -392,7 +412,7 @@ engine::Routine PlayerAnimationV2::launch(bool leadLegLaunch) {
     if (blockLaunchHook && attributes) {
         blockLaunchHook(attributes->lane);
     }
-    setBool("launch", true);
+    setBool(Param::Launch, true);
     cruiseWeight = 0.0f;
     float P = launch_power * LAUNCH_FORCE;
     if (!leadLegLaunch) {
@@ -409,7 +429,7 @@ engine::Routine PlayerAnimationV2::launch(bool leadLegLaunch) {
     for (int i = 0; i < LAUNCH_HOLD_STEPS; ++i) {
         co_await engine::seconds(D_TIME);
     }
-    setBool("launch", false);
+    setBool(Param::Launch, false);
 }
 
 void PlayerAnimationV2::updateEnergy(float speed, float swingTimeBonus) {

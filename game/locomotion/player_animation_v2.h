@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,8 +13,9 @@
 #include "engine/core/ref.h"
 #include "engine/routine/routine.h"
 
+#include "engine/anim/animator.h"
+
 namespace engine {
-class Animator;
 class Material;
 class MeshRenderer;
 class RigidBody;
@@ -189,10 +192,34 @@ class PlayerAnimationV2 : public engine::Cloneable<PlayerAnimationV2> {
     void remapRefs(const engine::RefRemap& remap) override;
 
   private:
+    /// The animator parameters this component writes.
+    enum class Param : std::uint8_t {
+        GroundContact,
+        UpInSet,
+        OnCurve,
+        LimbSpeed,
+        ArmFlexL,
+        ArmExtendL,
+        ArmFlexR,
+        ArmExtendR,
+        HorizSpeed,
+        Input,
+        Right,
+        Left,
+        Launch,
+    };
+    static constexpr std::size_t PARAM_COUNT = 13;
+
     /// Switches off what draws one clothing article; throws when nothing does.
     static void hideArticle(engine::GameObject& article);
-    void setBool(const char* name, bool value) const;
-    void setFloat(const char* name, float value) const;
+    void setBool(Param param, bool value);
+    void setFloat(Param param, float value);
+    /// The id of `param` on the current animator (null animator: nullptr).
+    engine::Animator* animatorFor(Param param, engine::AnimatorParameterId& id);
+
+    // Parameter ids, looked up once per animator: a set by name searches the names every step.
+    engine::Ref<engine::Animator> idsAnimator_;
+    std::array<engine::AnimatorParameterId, PARAM_COUNT> ids_{};
 };
 
 }  // namespace game
