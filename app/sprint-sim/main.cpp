@@ -20,25 +20,6 @@
 
 namespace {
 
-const char* phaseName(engine::FootPhase p) {
-    switch (p) {
-        case engine::FootPhase::Stand:
-            return "stand";
-        case engine::FootPhase::Set:
-            return "set";
-        case engine::FootPhase::Swing:
-            return "swing";
-        case engine::FootPhase::Strike:
-            return "strike";
-        case engine::FootPhase::Stance:
-            return "stance";
-        case engine::FootPhase::Trail:
-            return "trail";
-        case engine::FootPhase::Recover:
-            return "recover";
-    }
-    return "?";
-}
 
 int eventFromName(const std::string& name) {
     for (int e = game::RACE_EVENT_60M; e <= game::RACE_EVENT_400M; ++e) {
@@ -126,7 +107,7 @@ void traceFirstRacer(game::RunnerSim& sim, int steps) {
         // One line a frame (the trace samples where the frame left the racer).
         const glm::vec3 p = racer->transform().position();
         const glm::vec3 v = rb->velocity();
-        auto phase = [&](engine::Side s) { return phaseName(animator->footPhase(s).phase); };
+        auto phase = [&](engine::Side s) { return engine::footPhaseName(animator->footPhase(s).phase); };
         fmt::print(
             "{:5d} {:3d} {}{} | {:>7} {:>7} {}{} {}{} | {:9.6f} {:6.3f} {:6.2f} | {:6.1f} {:6.1f} "
             "{:6.2f} {:6.1f} | {:9.6f} {:9.6f}\n",

@@ -41,6 +41,20 @@ enum class Side : std::uint8_t { Right = 0, Left = 1 };
 ///            trail held long): the foot comes back down to stand
 enum class FootPhase : std::uint8_t { Stand, Set, Swing, Strike, Stance, Trail, Recover };
 
+/// "stand", "set", "swing", ... for traces and test output.
+constexpr const char* footPhaseName(FootPhase p) {
+    switch (p) {
+        case FootPhase::Stand: return "stand";
+        case FootPhase::Set: return "set";
+        case FootPhase::Swing: return "swing";
+        case FootPhase::Strike: return "strike";
+        case FootPhase::Stance: return "stance";
+        case FootPhase::Trail: return "trail";
+        case FootPhase::Recover: return "recover";
+    }
+    return "?";
+}
+
 /// The planned foot of one evaluation, in the animator object's own space (metres, +z
 /// forward, the ground at y = 0).
 struct FootPlan {

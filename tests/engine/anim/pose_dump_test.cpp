@@ -18,8 +18,8 @@ void dump(const char* title, test::RunnerRig& rig, const std::vector<test::Hold>
     for (const test::Sample& s : test::runTimeline(rig, holds)) {
         std::printf(
             "%5.2f %2d %2d | %-7s %6.3f %6.3f %6.3f | %-7s %6.3f %6.3f %6.3f | %6.3f %6.1f\n",
-            s.time, s.right, s.left, test::phaseName(s.plan[0].phase), s.plan[0].clearance,
-            s.sole[0], s.plan[0].z, test::phaseName(s.plan[1].phase), s.plan[1].clearance,
+            s.time, s.right, s.left, engine::footPhaseName(s.plan[0].phase), s.plan[0].clearance,
+            s.sole[0], s.plan[0].z, engine::footPhaseName(s.plan[1].phase), s.plan[1].clearance,
             s.sole[1], s.plan[1].z, s.hipsY, s.torsoPitch);
     }
 }

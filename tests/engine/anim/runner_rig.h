@@ -116,24 +116,5 @@ inline std::vector<Sample> runTimeline(RunnerRig& rig, const std::vector<Hold>& 
     return out;
 }
 
-inline const char* phaseName(engine::FootPhase p) {
-    switch (p) {
-        case engine::FootPhase::Stand:
-            return "stand";
-        case engine::FootPhase::Set:
-            return "set";
-        case engine::FootPhase::Swing:
-            return "swing";
-        case engine::FootPhase::Strike:
-            return "strike";
-        case engine::FootPhase::Stance:
-            return "stance";
-        case engine::FootPhase::Trail:
-            return "trail";
-        case engine::FootPhase::Recover:
-            return "recover";
-    }
-    return "?";
-}
 
 }  // namespace test
