@@ -9,7 +9,6 @@
 #include "engine/time/time.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
-#include "engine/text/split.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "game/camera/camera_controller.h"
@@ -132,11 +131,11 @@ void GlobalController::start() {
     if (playerSelectButtonList) {
         playerSelectButtonList->init(RACE_EVENT_100M, PLAYABLE_RACER_MEMORY, 1, 0, true, true);
     }
-    playableRacerIDs = engine::split(prefs().getString(PLAYABLE_RACER_MEMORY), ':');
+    playableRacerIDs = RacerIdList(prefs(), PLAYABLE_RACER_MEMORY).read();
     if (ghostSelectButtonList) {
         ghostSelectButtonList->init(RACE_EVENT_100M, SAVED_RACER_MEMORY, 7, 0, false, false);
     }
-    savedRacerIDs = engine::split(prefs().getString(SAVED_RACER_MEMORY), ':');
+    savedRacerIDs = RacerIdList(prefs(), SAVED_RACER_MEMORY).read();
 
     // 18-21. Uncover onto the empty screen and greet the player.
     log().info("打开欢迎界面 第一次吗");

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"
+#include "game/racer/racer_id_list.h"
 
 namespace engine {
 class Log;
@@ -39,8 +40,8 @@ class RacerFactory;
 class GlobalController : public engine::Component {
 public:
     /// Keys of the two stored racer ID lists.
-    static constexpr const char* PLAYABLE_RACER_MEMORY = "PLAYABLE RACER IDS";
-    static constexpr const char* SAVED_RACER_MEMORY = "SAVED RACER IDS";
+    static constexpr std::string_view PLAYABLE_RACER_MEMORY = RacerIdList::PLAYABLE_RACER_MEMORY;
+    static constexpr std::string_view SAVED_RACER_MEMORY = RacerIdList::SAVED_RACER_MEMORY;
 
     GlobalController();
     ~GlobalController() override;

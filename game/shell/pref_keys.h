@@ -27,8 +27,7 @@ inline constexpr std::string_view CONTROLS_RIGHT = "Controls Right";
 inline constexpr std::string_view THEME = "Theme";
 inline constexpr std::string_view TOTAL_SCORE = "Total Score1";
 inline constexpr std::string_view TOTAL_SCORE_BEST_RACER = "Total Score (Best Racer)1";
-inline constexpr std::string_view PLAYABLE_RACER_IDS = "PLAYABLE RACER IDS";
-inline constexpr std::string_view SAVED_RACER_IDS = "SAVED RACER IDS";
+// The two stored racer ID lists: RacerIdList::PLAYABLE_RACER_MEMORY and SAVED_RACER_MEMORY.
 inline constexpr std::string_view CONSENT_ACCEPTED = "1001";
 
 /// "user_PB_100m" and so on: the user's best time of an event (a float).

@@ -52,7 +52,7 @@ TEST_F(SelectionListTest, InitShowsTheStoredRacers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "<absent>");
-        const char* key = c.ghostList ? GlobalController::SAVED_RACER_MEMORY
+        std::string_view key = c.ghostList ? GlobalController::SAVED_RACER_MEMORY
                                       : GlobalController::PLAYABLE_RACER_MEMORY;
         prefs.deleteKey(key);
         if (c.stored)
