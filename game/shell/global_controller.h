@@ -74,6 +74,46 @@ public:
     /// Name of the screen last switched to ("" before the first transition).
     const std::string& currentScreen() const { return currentScreen_; }
 
+    /// Fades to the leaderboard screen (its first visit shows the leaderboard tips).
+    void goLeaderboardScreen();
+    /// Fades to the countdown screen and (re)starts the countdown.
+    void goCountDownScreen();
+    /// Shows the race screen at once, flashes it, sets STATUS_GO and sets the racers off.
+    void goRaceScreen();
+    /// Shows the results screen at once; race status STATUS_FINISHED.
+    void goFinishScreen();
+
+    // --- race life cycle ------------------------------------------------------------------
+    /// Bound: a new live race with new lanes.
+    void startNewRace();
+    /// Time scale 1; a live race of the selected event.
+    void startRaceAsLive(bool newLanes);
+    /// Bound, the R key and the end of a false start: the same race again, same lanes.
+    void restartRace();
+    /// Bound: the last race replayed, every finisher as a ghost.
+    void startRaceAsReplay();
+    void startRace(int raceEvent, int viewMode, bool newLanes);
+    /// Waits for the task queue to empty, then sets the race up and points the camera.
+    engine::Routine setupRaceWhenReady(int raceEvent, int viewMode, bool newLanes);
+    /// The player finished: queues the saves (endRace) and shows the results screen.
+    void showResultsScreen();
+    engine::Routine endRace();
+    /// Bound (also after the first racer): three random bots appended to the back-end racers.
+    void loadBots();
+    /// A new random bot back-end racer (inactive, under the back-end parent).
+    engine::Ref<engine::GameObject> getRandomBot();
+    /// For a replay: deletes the stored racer record `id` + "_REPLAY"; otherwise nothing.
+    void forgetRacer(const std::string& id, const std::string& sourceMemoryLocations,
+                     bool forReplay);
+    /// Task SETUP_REPLAY: one ghost back-end racer per finisher of the last live race.
+    void setupReplay();
+    /// Task CREATE_RACER: the creator's racer stored and added to the player list.
+    void createRacer();
+    /// Task SAVE_PLAYER: the player's field racer saved with this race's run.
+    void savePlayer();
+    /// Bound: leaves the character creator (to the setup screen, or straight into a race).
+    void goScreenAfterCharacterCreation();
+
     // --- task queue -----------------------------------------------------------------------
     /// Runs every queued task in order (tasks queued meanwhile too), then empties the queue.
     /// A task that fails is logged and dropped; the queue always ends empty.
@@ -90,9 +130,13 @@ public:
     /// Empties `list`; for the back-end and field lists also destroys their parent's children.
     void clearListAndObjects(std::vector<engine::Ref<engine::GameObject>>& list);
 
-    // --- online ---------------------------------------------------------------------------
+    // --- online (declarations and fields of the online work only) -------------------------
     /// Signs in; shows a notification on success and/or failure as asked.
     engine::Routine handleLogin(bool successMsg, bool failMsg);
+    // --- end online ------------------------------------------------------------------------
+
+    // --- setup lists, settings and tips (declarations and fields of that work only) -------
+    // --- end setup lists, settings and tips ------------------------------------------------
 
     // --- stored racers and records (kept by the racer store) ------------------------------
     void saveUserPB(int raceEvent, float time);
