@@ -66,6 +66,7 @@ void Scene::registerComponent(Component& c) {
         lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
     startsMayRun_ = true;
+    ++componentSetVersion_;
 }
 
 namespace {
@@ -260,6 +261,7 @@ void Scene::tearDown(Component& c) {
         c.onDestroy();
     c.stopAllRoutines();  // any started by onDisable/onDestroy
     c.dead_ = true;
+    ++componentSetVersion_;
 }
 
 void Scene::tearDown(GameObject& o) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class Scene : public FrameStages {
     std::vector<Ref<GameObject>> roots() const;
     /// Objects alive (destroy requests not yet taken effect included).
     std::size_t objectCount() const { return objects_.size(); }
+    /// Changes whenever a component is added or torn down: a cached findComponents() result
+    /// is still complete while this stays the same (stale Refs in it resolve to null).
+    std::uint64_t componentSetVersion() const { return componentSetVersion_; }
 
     Time& time() const { return *time_; }
     RoutineScheduler& routines() const { return *routines_; }
@@ -105,6 +109,7 @@ class Scene : public FrameStages {
     // Pending components wait on inactive objects; they are looked at again only after
     // something was added, enabled or activated.
     bool startsMayRun_ = false;
+    std::uint64_t componentSetVersion_ = 0;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 };

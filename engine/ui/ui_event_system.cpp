@@ -85,7 +85,15 @@ Ref<GameObject> hitInLayers(const std::vector<Ref<Canvas>>& layers, glm::vec2 po
 }  // namespace
 
 void UiEventSystem::applyCanvasSettings() {
-    applyCanvasSettings(scene_.findComponents<Canvas>(true));
+    applyCanvasSettings(allCanvases());
+}
+
+const std::vector<Ref<Canvas>>& UiEventSystem::allCanvases() {
+    if (canvasesVersion_ != scene_.componentSetVersion()) {
+        canvases_ = scene_.findComponents<Canvas>(true);
+        canvasesVersion_ = scene_.componentSetVersion();
+    }
+    return canvases_;
 }
 
 void UiEventSystem::applyCanvasSettings(const std::vector<Ref<Canvas>>& canvases) {
@@ -93,7 +101,7 @@ void UiEventSystem::applyCanvasSettings(const std::vector<Ref<Canvas>>& canvases
         return;
     }
     for (const Ref<Canvas>& c : canvases) {
-        if (!c->isRootCanvas()) {
+        if (!c || !c->isRootCanvas()) {
             continue;
         }
         if (windowSize_ && c->windowSize() != *windowSize_) {
@@ -114,8 +122,8 @@ void UiEventSystem::process(const PointerState& pointer) {
 }
 
 void UiEventSystem::process(std::span<const PointerState> pointers) {
-    // One walk over the canvases serves the whole frame.
-    const std::vector<Ref<Canvas>> canvases = scene_.findComponents<Canvas>(true);
+    // One list of the canvases serves the whole frame.
+    const std::vector<Ref<Canvas>> canvases = allCanvases();
     applyCanvasSettings(canvases);
     const std::vector<Ref<Canvas>> layers = Canvas::layersInDrawOrder(canvases);
     for (std::size_t i = 0; i < tracks_.size();) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -81,6 +82,8 @@ class UiEventSystem {
     };
 
     void applyCanvasSettings(const std::vector<Ref<Canvas>>& canvases);
+    /// Every canvas of the scene, active or not; walked again only when components changed.
+    const std::vector<Ref<Canvas>>& allCanvases();
     void update(Track& track, const PointerState& state, const std::vector<Ref<Canvas>>& layers);
     void lift(Track& track);
     void hover(Track& track, std::vector<Ref<GameObject>> chain);
@@ -94,6 +97,8 @@ class UiEventSystem {
     const TextMetrics* textMetrics_ = nullptr;
     bool hasTextMetrics_ = false;
     std::vector<Track> tracks_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::optional<std::uint64_t> canvasesVersion_;
 };
 
 }  // namespace engine
