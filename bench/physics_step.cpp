@@ -4,6 +4,9 @@
 // behind the line. The facade (PhysicsWorld: transform sync, compound children from the
 // objects, forces, contact events to components) against the same bodies and shapes stepped
 // with bare Bullet calls. The game's target: the facade within 1.5x of the bare step.
+// These bodies are a stand-in for the race's; bench_runner_step's bullet_us counter times
+// Bullet's own step inside the real race world (its very bodies, shapes and contacts), the
+// exact bare cost that the whole runner step is held against.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>

@@ -209,7 +209,8 @@ void RunnerController::evaluate(const AnimatorFrame& frame, AnimatorControllerSt
     }
 
     for (int side = 0; side < 2; ++side) {
-        const bool front = (side == 0) == rightLeads;
+        // The lead leg steps first out of the blocks, so its foot is in the rear block.
+        const bool rear = (side == 0) == rightLeads;
         LegCycleInput in;
         in.held = held[side];
         in.otherHeld = held[1 - side];
@@ -217,7 +218,7 @@ void RunnerController::evaluate(const AnimatorFrame& frame, AnimatorControllerSt
         in.horizSpeed = horizSpeed;
         in.setWeight = w[SET_POSITION];
         in.launch = state.launch;
-        in.setZ = front ? s.setFrontZ : s.setRearZ;
+        in.setZ = rear ? s.setRearZ : s.setFrontZ;
         in.setPitch = s.setFootPitch;
         state.legs[side].step(in, legs[side], s, dt);
     }

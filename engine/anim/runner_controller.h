@@ -12,8 +12,8 @@ namespace engine {
 
 /// A procedural running style over the runner's thirteen bones. Its parameters and layers:
 ///
-///   "leadLeg" int (1: right leg in the front block), "groundContact" bool, "upInSet" bool
-///   (hips raised in the blocks), "onCurve" bool (roll into the bend), "limbSpeed" float
+///   "leadLeg" int (1: right leg in the rear block, first to step), "groundContact" bool, "upInSet"
+///   bool (hips raised in the blocks), "onCurve" bool (roll into the bend), "limbSpeed" float
 ///   (tempo of the leg cycle), "armFlexL" "armExtendL" "armFlexR" "armExtendR" float (speed of
 ///   each arm's forward and backward swing), "horizSpeed" float (speed / 28: stride and stance
 ///   length), "input" bool, "right" "left" bool (held: that leg swings; released: it strikes

@@ -75,8 +75,8 @@ struct RunningStyle {
     BodyShape marksBody{};  ///< "on your marks": hips low
     BodyShape setBody{};    ///< "set" (upInSet): hips raised
     ArmShape setArm{};
-    float setFrontZ = -0.05f;  ///< the lead leg's foot in the front block
-    float setRearZ = -0.48f;   ///< the other foot in the rear block
+    float setFrontZ = -0.05f;  ///< the other foot in the front block: it pushes off last
+    float setRearZ = -0.48f;   ///< the lead leg's foot in the rear block: it steps first
     float setFootPitch = 40.0f;
     BodyShape launchBody{};  ///< laid over the running body while "launch" is on
     float launchToeOffZ = -0.42f;

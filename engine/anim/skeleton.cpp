@@ -105,7 +105,7 @@ constexpr glm::vec3 HEEL_POINT{0.0f, -BipedRig::ANKLE_HEIGHT, -BipedRig::HEEL_LE
 constexpr glm::vec3 TOE_POINT{0.0f, -BipedRig::ANKLE_HEIGHT, BipedRig::TOE_LENGTH};
 // Non-uniform scales on rotated leg bones skew the chain a little; a few corrections of the
 // target bring the ankle onto it.
-constexpr int IK_PASSES = 4;
+constexpr int IK_PASSES = 6;
 constexpr float IK_TOLERANCE = 1e-5f;
 
 constexpr Bone THIGH[2] = {Bone::ThighRight, Bone::ThighLeft};
@@ -135,9 +135,25 @@ int Skeleton::bind(GameObject& owner, const std::string& hipsName) {
                         ownerRotation(*b, owner, h)};
             parentRest_[i] = rest_[i].ownerRotation * glm::inverse(rest_[i].rotation);
             parentRestInverse_[i] = glm::inverse(parentRest_[i]);
+            unturnedRest_[i] = parentRest_[i] == IDENTITY && rest_[i].rotation == IDENTITY;
             ++found;
         }
     }
+    int legs = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int si = static_cast<int>(SHIN[side]);
+        const int fi = static_cast<int>(FOOT[side]);
+        restLeg_[static_cast<std::size_t>(side)] =
+            bones_[si] && bones_[fi]
+                ? glm::length(rest_[si].position) + glm::length(rest_[fi].position)
+                : 0.0f;
+        if (restLeg_[static_cast<std::size_t>(side)] > 0.0f) {
+            restLegLength_ += restLeg_[static_cast<std::size_t>(side)];
+            ++legs;
+        }
+    }
+    if (legs > 0)
+        restLegLength_ /= static_cast<float>(legs);
     bound_ = found > 0;
     return found;
 }
@@ -147,10 +163,14 @@ void Skeleton::clear() {
     rest_.fill({});
     parentRest_.fill(IDENTITY);
     parentRestInverse_.fill(IDENTITY);
+    unturnedRest_.fill(false);
     legRest_ = {};
     hips_ = {};
     hipsRest_ = {};
     hipsRestZ_ = 0.0f;
+    restLeg_ = {};
+    restLegLength_ = 0.0f;
+    stretch_ = {};
     bound_ = false;
 }
 
@@ -191,6 +211,9 @@ Skeleton::Leg Skeleton::leg(Side side, const FootPlan& plan, const GameObject& o
     const glm::quat parentOwner =
         parent != nullptr && parent != &owner ? ownerRotation(*parent, owner) : IDENTITY;
     leg.parentOwnerInverse = glm::inverse(parentOwner);
+    const glm::vec3 thighScale = leg.thigh->transform().localScale;
+    const glm::vec3 above = r.thighOwnerScale / thighScale;
+    leg.unskewed = thighScale.y == thighScale.z && above.x == above.y && above.y == above.z;
     return leg;
 }
 
@@ -222,27 +245,111 @@ const Skeleton::LegRest& Skeleton::legRest(int side, const Leg& leg,
     return r;
 }
 
-glm::vec3 Skeleton::ankleTarget(const Leg& leg, const FootPlan& plan,
-                                const GameObject& owner) const {
+glm::vec3 Skeleton::ankleTarget(const Leg& leg, const FootPlan& plan, const GameObject& owner,
+                                float stride) const {
     const glm::vec3 scale = leg.foot != nullptr ? ownerScale(*leg.foot, owner) : glm::vec3(1.0f);
     const glm::vec3 heel = leg.footOwner * (scale * HEEL_POINT);
     const glm::vec3 toe = leg.footOwner * (scale * TOE_POINT);
     const float lowest = std::min(heel.y, toe.y);
-    return {plan.x, plan.clearance - lowest, plan.z + hipsRestZ_};
+    return {plan.x, plan.clearance * stride - lowest, plan.z * stride + hipsRestZ_};
+}
+
+namespace {
+
+// x over y of a bone's owner scale: how much longer the bone is than its y scale makes it.
+float lengthRatio(glm::vec3 ownerScaleOfBone) {
+    const float r = ownerScaleOfBone.x / ownerScaleOfBone.y;
+    return std::isfinite(r) && r > 0.0f ? r : 1.0f;
+}
+
+void setIfDifferent(glm::vec3& value, glm::vec3 wanted) {
+    if (!sameBits(value, wanted))
+        value = wanted;
+}
+
+// The bone's children other than `next` (its mesh pieces) stretch along the bone by the
+// ratio and give back the girth the bone's x scale put on them.
+void stretchPieces(const GameObject& bone, const GameObject* next, float ratio) {
+    const glm::vec3 scale(1.0f / ratio, ratio, 1.0f);
+    for (std::size_t i = 0; i < bone.childCount(); ++i) {
+        GameObject* c = bone.child(i).get();
+        if (c != nullptr && c != next)
+            setIfDifferent(c->transform().localScale, scale);
+    }
+}
+
+}  // namespace
+
+float Skeleton::stretchLegs(const GameObject& owner, float& stride) const {
+    stride = 1.0f;
+    if (restLegLength_ <= 0.0f)
+        return 0.0f;
+    float gain = 0.0f;
+    int legs = 0;
+    for (int side = 0; side < 2; ++side) {
+        GameObject* thigh = bones_[static_cast<int>(THIGH[side])].get();
+        GameObject* shin = bones_[static_cast<int>(SHIN[side])].get();
+        GameObject* foot = bones_[static_cast<int>(FOOT[side])].get();
+        const float restLeg = restLeg_[static_cast<std::size_t>(side)];
+        if (thigh == nullptr || shin == nullptr || foot == nullptr || restLeg <= 0.0f)
+            continue;
+        // Proportions seldom change: the ratios, the pieces and the length are redone only
+        // when the leg's scales or its bones' children do.
+        Stretch& st = stretch_[static_cast<std::size_t>(side)];
+        const glm::vec3 thighScale = ownerScale(*thigh, owner);
+        const glm::vec3 shinScale = thighScale * shin->transform().localScale;
+        const bool same =
+            st.valid && sameBits(st.thighScale, thighScale) && sameBits(st.shinScale, shinScale) &&
+            st.thighChildren == thigh->childCount() && st.shinChildren == shin->childCount();
+        if (!same) {
+            st.valid = true;
+            st.thighScale = thighScale;
+            st.shinScale = shinScale;
+            st.thighChildren = thigh->childCount();
+            st.shinChildren = shin->childCount();
+            st.thighRatio = lengthRatio(thighScale);
+            st.shinRatio = lengthRatio(shinScale);
+            stretchPieces(*thigh, shin, st.thighRatio);
+            stretchPieces(*shin, foot, st.shinRatio);
+        }
+        setIfDifferent(shin->transform().localPosition,
+                       rest_[static_cast<int>(SHIN[side])].position * st.thighRatio);
+        setIfDifferent(foot->transform().localPosition,
+                       rest_[static_cast<int>(FOOT[side])].position * st.shinRatio);
+        if (!same)
+            st.length = boneLength(thighScale, *shin) + boneLength(shinScale, *foot);
+        gain += st.length - restLeg;
+        ++legs;
+    }
+    if (legs == 0)
+        return 0.0f;
+    gain /= static_cast<float>(legs);
+    stride = (restLegLength_ + gain) / restLegLength_;
+    if (!std::isfinite(stride) || stride <= 0.0f) {
+        stride = 1.0f;
+        return 0.0f;
+    }
+    return gain;
 }
 
 void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean) const {
     if (!bound_)
         return;
-    placeHips(pose.hipsOffset, owner);
+    float stride = 1.0f;
+    const float legGain = stretchLegs(owner, stride);
+    const glm::vec3 hipsOffset =
+        legGain != 0.0f ? pose.hipsOffset + glm::vec3(0.0f, legGain, 0.0f) : pose.hipsOffset;
+    placeHips(hipsOffset, owner);
 
     for (Bone b : POSED) {
         const int i = static_cast<int>(b);
         if (GameObject* o = bones_[i].get()) {
             // The pose turns the bone about the owner's axes as they were at rest, whatever
             // way the rig's bones are oriented: conjugate by the parent's rest rotation.
-            o->transform().localRotation = glm::normalize(
-                parentRestInverse_[i] * pose.rotations[i] * parentRest_[i] * rest_[i].rotation);
+            o->transform().localRotation =
+                unturnedRest_[i] ? glm::normalize(pose.rotations[i])
+                                 : glm::normalize(parentRestInverse_[i] * pose.rotations[i] *
+                                                  parentRest_[i] * rest_[i].rotation);
         }
     }
     GameObject* torso = bones_[static_cast<int>(Bone::Torso)].get();
@@ -266,7 +373,7 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
     for (int side = 0; side < 2; ++side) {
         const FootPlan& plan = pose.feet[side];
         const Leg& l = legs[side];
-        ankles[side] = ankleTarget(l, plan, owner);
+        ankles[side] = ankleTarget(l, plan, owner, stride);
         if (!plan.planted() || l.thigh == nullptr || l.shin == nullptr || l.foot == nullptr)
             continue;
         const glm::vec3 hip = ownerPosition(*l.thigh, owner);
@@ -277,13 +384,13 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
             drop = std::max(drop, d.y - std::sqrt(reach * reach - across));
     }
     if (drop > 0.0f)
-        placeHips(pose.hipsOffset - glm::vec3(0.0f, drop, 0.0f), owner);
+        placeHips(hipsOffset - glm::vec3(0.0f, drop, 0.0f), owner);
     for (int side = 0; side < 2; ++side) {
         const Leg& l = legs[side];
         glm::vec3 aim = ankles[side];
         for (int pass = 0; pass < IK_PASSES; ++pass) {
             solveLeg(l, aim, owner);
-            if (l.foot == nullptr)
+            if (l.foot == nullptr || l.unskewed)
                 break;
             const glm::vec3 miss = ankles[side] - ownerPosition(*l.foot, owner);
             if (glm::length(miss) < IK_TOLERANCE)

@@ -21,7 +21,15 @@ class RefRemap;
 /// node gets rest + pose offset as its position (its rotation is left to whoever leans the
 /// body); thighs, shins and feet are solved with a two-bone IK in the owner's space so that
 /// each foot lands where its FootPlan says, whatever the hips node's lean and the bones'
-/// scales. Local scales are never written.
+/// scales.
+///
+/// Leg length: the bones run along their local y, but a leg bone's x scale is its length (as
+/// a racer's stored proportions have it). Each apply moves the shin and the foot along their
+/// parent bone by the parent's x-over-y owner scale (so the thigh's and the shin's x scales
+/// show as length), gives the leg bones' other children (their mesh pieces) the local scale
+/// (y/x, x/y, 1) of that owner scale so they stretch with the bone and keep their girth,
+/// raises the hips by what the legs gained over the rest legs, and stretches the feet's paths
+/// (along the body and in height) by the same factor. With unit scales nothing changes.
 class Skeleton {
   public:
     /// Rest placement of one bone, captured at bind.
@@ -72,6 +80,9 @@ class Skeleton {
         glm::mat3 shinRest{1.0f};
         glm::quat footOwner{1.0f, 0.0f, 0.0f, 0.0f};  // the planned foot, in the owner's space
         glm::quat parentOwnerInverse{1.0f, 0.0f, 0.0f, 0.0f};  // of the thigh's parent
+        // The knee turns about the thigh's own x axis; a thigh scaled alike in y and z under
+        // an evenly scaled parent then never skews the shin, and one solve lands the ankle.
+        bool unskewed = false;
     };
     // A leg's bone lengths and rest frames come from its bones' scales and offsets only, which
     // seldom change: kept with the values they came from, recomputed when those differ.
@@ -87,7 +98,12 @@ class Skeleton {
     };
     Leg leg(Side side, const FootPlan& plan, const GameObject& owner) const;
     const LegRest& legRest(int side, const Leg& leg, const GameObject& owner) const;
-    glm::vec3 ankleTarget(const Leg& leg, const FootPlan& plan, const GameObject& owner) const;
+    glm::vec3 ankleTarget(const Leg& leg, const FootPlan& plan, const GameObject& owner,
+                          float stride) const;
+    /// Moves the shins and feet along their bones by the legs' length scales and stretches
+    /// the bones' pieces; returns the legs' mean gain in length (metres) and their mean
+    /// length over the rest legs' (`stride`).
+    float stretchLegs(const GameObject& owner, float& stride) const;
     void placeHips(glm::vec3 offset, const GameObject& owner) const;
     void solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const;
 
@@ -96,9 +112,24 @@ class Skeleton {
     // Each bone's parent rest rotation in the owner's space, and its inverse (fixed at bind).
     std::array<glm::quat, BONE_COUNT> parentRest_{};
     std::array<glm::quat, BONE_COUNT> parentRestInverse_{};
+    // The bone and its parent lie unturned at rest (the standard rig): the pose's rotation is
+    // the bone's local rotation as it is.
+    std::array<bool, BONE_COUNT> unturnedRest_{};
     mutable std::array<LegRest, 2> legRest_{};
     Ref<GameObject> hips_;
     BoneRest hipsRest_;
+    // Thigh and shin offsets at bind, unscaled, per leg and their mean.
+    std::array<float, 2> restLeg_{};
+    float restLegLength_ = 0.0f;
+    // What the last stretch of each leg saw and made: the owner scales of thigh and shin, the
+    // children counts of the two bones, and the leg's length.
+    struct Stretch {
+        bool valid = false;
+        glm::vec3 thighScale{0.0f}, shinScale{0.0f};
+        std::size_t thighChildren = 0, shinChildren = 0;
+        float thighRatio = 1.0f, shinRatio = 1.0f, length = 0.0f;
+    };
+    mutable std::array<Stretch, 2> stretch_{};
     float hipsRestZ_ = 0.0f;  // the hips' rest place along the body, in the owner's space
     bool bound_ = false;
 };

@@ -17,6 +17,7 @@ Collider::Collider(const Collider& other)
       isTrigger(other.isTrigger),
       center(other.center),
       friction(other.friction),
+      frictionCombine(other.frictionCombine),
       bounciness(other.bounciness),
       layer(other.layer) {}
 

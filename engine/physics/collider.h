@@ -46,14 +46,21 @@ struct ShapeDesc {
 /// inactive, or disable and enable its colliders.
 class Collider : public Component {
   public:
+    /// How a contact's friction is made from the two colliders' values. Of the two colliders'
+    /// rules the one later in this list wins (Maximum over Multiply over Minimum over Average).
+    enum class FrictionCombine : std::uint8_t { Average, Minimum, Multiply, Maximum };
+
     ~Collider() override;
 
     /// No contact response; overlaps call onTriggerEnter (never counted as collisions).
     bool isTrigger = false;
     /// Offset of the shape's centre in the object's local space (unscaled units).
     glm::vec3 center{0.0f};
-    /// Friction coefficient; a contact uses the mean of the two colliders' values.
+    /// Friction coefficient, at least 0; a contact combines the two colliders' values by the
+    /// pair's rule (frictionCombine).
     float friction = 0.6f;
+    /// This collider's rule for combining frictions.
+    FrictionCombine frictionCombine = FrictionCombine::Average;
     /// Restitution in [0, 1]; a contact uses the mean of the two.
     float bounciness = 0.0f;
     /// Collision layer, 0..31 (PhysicsWorld::ignoreLayerCollision, ray masks).

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -62,7 +63,8 @@ ColliderRecord* materialRecord(const btCollisionObjectWrapper* w) {
 }
 
 // Per-collider friction and bounciness (Bullet keeps one per collision object): a contact
-// takes the mean of its two colliders' values.
+// combines its two colliders' frictions by the stronger of their rules, and takes the mean of
+// their bounciness.
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
     const ColliderRecord* a = materialRecord(w0);
@@ -71,7 +73,9 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     const float f1 = b != nullptr ? b->friction : w1->getCollisionObject()->getFriction();
     const float r0 = a != nullptr ? a->bounciness : w0->getCollisionObject()->getRestitution();
     const float r1 = b != nullptr ? b->bounciness : w1->getCollisionObject()->getRestitution();
-    cp.m_combinedFriction = (f0 + f1) * 0.5f;
+    const auto rule0 = a != nullptr ? a->frictionCombine : Collider::FrictionCombine::Average;
+    const auto rule1 = b != nullptr ? b->frictionCombine : Collider::FrictionCombine::Average;
+    cp.m_combinedFriction = combineFriction(f0, f1, std::max(rule0, rule1));
     cp.m_combinedRestitution = (r0 + r1) * 0.5f;
     return true;
 }
@@ -183,6 +187,9 @@ std::size_t PhysicsWorld::colliderCount() const {
 std::int64_t PhysicsWorld::stepCount() const {
     return impl_->steps;
 }
+double PhysicsWorld::bulletSeconds() const {
+    return impl_->bulletSeconds;
+}
 Scene& PhysicsWorld::scene() const {
     return impl_->scene;
 }
@@ -261,7 +268,8 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     rec->world = this;
     rec->isTrigger = c.isTrigger;
     rec->layer = c.layer & 31;
-    rec->friction = c.friction;
+    rec->friction = usableFriction(c.friction);
+    rec->frictionCombine = c.frictionCombine;
     rec->bounciness = c.bounciness;
     for (const PairKey& k : ignoredPairs)
         if (k.first == rec->key || k.second == rec->key)
@@ -709,8 +717,9 @@ void PhysicsWorld::Impl::syncColliderFields(ColliderRecord& c) {
         if (btCollisionObject* o = bulletObject(c); o != nullptr && o->getBroadphaseHandle())
             world->refreshBroadphaseProxy(o);
     }
-    if (k.friction != c.friction || k.bounciness != c.bounciness) {
-        c.friction = k.friction;
+    c.frictionCombine = k.frictionCombine;
+    if (usableFriction(k.friction) != c.friction || k.bounciness != c.bounciness) {
+        c.friction = usableFriction(k.friction);
         c.bounciness = k.bounciness;
         if (c.object != nullptr) {
             c.object->setFriction(c.friction);
@@ -810,7 +819,10 @@ void PhysicsWorld::Impl::step(float dt) {
         for (auto& b : bodies)
             applyForces(*b, dt);
         world->getSolverInfo().m_numIterations = std::max(1, owner.solverIterations);
+        const auto bulletStart = std::chrono::steady_clock::now();
         world->stepSimulation(dt, 0, dt);
+        bulletSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - bulletStart).count();
         for (auto& b : bodies)
             writeBack(*b);
         scanContacts();

@@ -87,6 +87,10 @@ class PhysicsWorld {
     std::size_t colliderCount() const;
     /// Steps run so far.
     std::int64_t stepCount() const;
+    /// Wall-clock seconds spent inside Bullet's own step so far (collision detection, solver,
+    /// integration; none of the facade's sync or events): what bare Bullet costs for this
+    /// world's bodies and shapes, for benchmarks to compare the whole step against.
+    double bulletSeconds() const;
     Scene& scene() const;
 
     /// The Bullet side (internal to engine/physics).

@@ -135,7 +135,8 @@ struct ColliderRecord {
     // Copies of the component's fields as built.
     bool isTrigger = false;
     int layer = 0;
-    float friction = 0.6f;
+    float friction = 0.6f;  // never negative
+    Collider::FrictionCombine frictionCombine = Collider::FrictionCombine::Average;
     float bounciness = 0.0f;
     int ignoreCount = 0;
     glm::vec3 shapeScale{0.0f};
@@ -210,6 +211,26 @@ struct PairKeyHash {
     }
 };
 
+/// A collider's friction as contacts use it: negative or not-a-number values count as 0.
+inline float usableFriction(float f) {
+    return f > 0.0f ? f : 0.0f;
+}
+
+/// The friction of a contact between colliders of frictions `a` and `b` under `rule`.
+inline float combineFriction(float a, float b, Collider::FrictionCombine rule) {
+    switch (rule) {
+        case Collider::FrictionCombine::Minimum:
+            return a < b ? a : b;
+        case Collider::FrictionCombine::Multiply:
+            return a * b;
+        case Collider::FrictionCombine::Maximum:
+            return a > b ? a : b;
+        case Collider::FrictionCombine::Average:
+            break;
+    }
+    return (a + b) * 0.5f;
+}
+
 /// A collider's identity in pair tables: its component handle.
 inline std::uint64_t keyOf(const Ref<Collider>& r) {
     return (std::uint64_t{r.id().index} << 32) | r.id().generation;
@@ -245,6 +266,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     FrameLoop* loop = nullptr;
     FrameLoop::HookId hook = 0;
     std::int64_t steps = 0;
+    double bulletSeconds = 0.0;
     bool stepping = false;
 
     // Components joining and leaving.

@@ -172,6 +172,9 @@ struct RunnerSim::Impl {
         raceManager->raceEvent = options.raceEvent;
         raceManager->viewMode = RaceManager::VIEW_MODE_LIVE;
         raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
+        // The simulator runs the race itself (without the shell the manager's own loop leans
+        // on): the manager only holds the race's state that the racers read.
+        raceManager->setEnabled(false);
 
         physics = std::make_unique<engine::PhysicsWorld>(world.scene);
         physics->attachTo(world.loop);

@@ -232,19 +232,20 @@ TEST(FootPhase, BlocksThenLaunchPushesOffTheLegLeftBehind) {
         r.value("leadLeg").i = leadLeg;
         r.frame.layerWeights[engine::RunnerController::SET_POSITION] = 1.0f;
         auto steps = run(r, {{false, false, 5}});
-        const int front = leadLeg == 1 ? 0 : 1;
+        const int lead = leadLeg == 1 ? 0 : 1;
         for (int side = 0; side < 2; ++side)
             EXPECT_EQ(steps.back().feet[side].phase, FootPhase::Set);
-        EXPECT_GT(steps.back().feet[front].z, steps.back().feet[1 - front].z + 0.3f)
-            << "the lead leg's foot is in the front block";
+        EXPECT_LT(steps.back().feet[lead].z, steps.back().feet[1 - lead].z - 0.3f)
+            << "the lead leg's foot is in the rear block";
 
-        // The lead leg's control: it swings, the other leg pushes off on a long stance.
+        // The lead leg's control: the rear leg swings through first, the front leg pushes
+        // off on a long stance.
         r.setBool("launch", true);
         r.setRunWeights(0.0f, 0.0f);
-        steps = run(r, {{front == 0, front == 1, 20}});
-        EXPECT_EQ(steps.back().feet[front].phase, FootPhase::Swing);
-        EXPECT_EQ(steps.back().feet[1 - front].phase, FootPhase::Stance);
-        EXPECT_GT(steps.back().feet[1 - front].phaseTime, 0.15f);
+        steps = run(r, {{lead == 0, lead == 1, 20}});
+        EXPECT_EQ(steps.back().feet[lead].phase, FootPhase::Swing);
+        EXPECT_EQ(steps.back().feet[1 - lead].phase, FootPhase::Stance);
+        EXPECT_GT(steps.back().feet[1 - lead].phaseTime, 0.15f);
     }
 }
 

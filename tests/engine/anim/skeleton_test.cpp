@@ -80,6 +80,18 @@ TEST(Skeleton, PlantedSolesStayOnTheGroundThroughLeanHeadingAndProportions) {
          {1.0f, 1.1f, 1.0f},
          glm::vec3(1.2f),
          90.0f,
+         true},
+        {"the longest stored legs",
+         {1.2f, 1.0f, 1.0f},
+         {1.2f, 1.0f / 1.2f, 1.0f / 1.2f},
+         glm::vec3(0.8f),
+         10.0f,
+         true},
+        {"the shortest stored legs",
+         {0.85f, 1.0f, 1.0f},
+         {0.85f, 1.0f / 0.85f, 1.0f / 0.85f},
+         glm::vec3(1.15f),
+         300.0f,
          true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +150,52 @@ TEST(Skeleton, PlantedSolesStayOnTheGroundThroughLeanHeadingAndProportions) {
     }
 }
 
+// A leg bone's x scale is its length: the stored leg factor makes the thigh and the shin
+// longer (the shin by the factor twice, as the shin's own x scale adds to the thigh's), lifts
+// the hips by the gain, lengthens the stride and stretches the bones' pieces along the leg.
+TEST(Skeleton, TheLegFactorShowsAsLegLength) {
+    struct Measure {
+        float thigh, shin, hipsY, footZ;
+        glm::vec3 pieceScale;
+    };
+    auto measure = [](float legX) {
+        test::RunnerRig rig;
+        for (Bone b : {Bone::ThighRight, Bone::ThighLeft})
+            rig.bone(b).transform().localScale = {legX, 1.0f, 1.0f};
+        for (Bone b : {Bone::ShinRight, Bone::ShinLeft})
+            rig.bone(b).transform().localScale = {legX, 1.0f / legX, 1.0f / legX};
+        auto piece =
+            rig.world.scene.createObject("thigh piece", rig.racer->findDescendant("thighRight"));
+        rig.setWeights(0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        rig.setRunning(1.2f, 0.5f);
+        // The right leg held (its knee up), then released onto its stance.
+        test::runTimeline(rig, {{false, false, 0.3f}, {true, false, 0.2f}, {false, false, 0.06f}});
+        Measure m;
+        m.thigh = glm::distance(pos(rig, Bone::ThighRight), pos(rig, Bone::ShinRight));
+        m.shin = glm::distance(pos(rig, Bone::ShinRight), pos(rig, Bone::FootRight));
+        m.hipsY = rig.hips->transform().position().y;
+        m.footZ = pos(rig, Bone::FootRight).z;
+        m.pieceScale = piece->transform().localScale;
+        EXPECT_NEAR(rig.soleHeight(Side::Right), 0.0f, 2e-4f) << legX;
+        return m;
+    };
+    const Measure plain = measure(1.0f);
+    EXPECT_EQ(plain.pieceScale, glm::vec3(1.0f));
+    for (float legX : {0.9f, 1.1f}) {
+        SCOPED_TRACE(legX);
+        const Measure m = measure(legX);
+        EXPECT_NEAR(m.thigh, plain.thigh * legX, 1e-4f);
+        EXPECT_NEAR(m.shin, plain.shin * legX * legX, 1e-4f);
+        const float gain = (m.thigh + m.shin) - (plain.thigh + plain.shin);
+        EXPECT_NEAR(m.hipsY - plain.hipsY, gain, 2e-3f);
+        // The planted foot has swept along a path stretched by the leg's gain.
+        EXPECT_NEAR(m.footZ / plain.footZ, (m.thigh + m.shin) / (plain.thigh + plain.shin), 0.02f);
+        EXPECT_NEAR(m.pieceScale.x, 1.0f / legX, 1e-5f);
+        EXPECT_NEAR(m.pieceScale.y, legX, 1e-5f);
+        EXPECT_EQ(m.pieceScale.z, 1.0f);
+    }
+}
+
 TEST(Skeleton, ForwardLeanIsPositiveXAndTheDrivingKneeComesForwardAndUp) {
     test::RunnerRig rig;
     rig.setWeights(0.0f, 1.0f, 1.0f, 1.0f, 0.0f);
@@ -170,11 +228,11 @@ TEST(Skeleton, SetPositionCrouchesInTheBlocksAndUpInSetRaisesTheHips) {
     const float marksHips = rig.hips->transform().position().y;
     EXPECT_LT(marksHips, 0.6f);
     EXPECT_GT(rig.bone(Bone::Torso).transform().localEulerAngles().x, 60.0f);
-    EXPECT_GT(pos(rig, Bone::FootRight).z, pos(rig, Bone::FootLeft).z + 0.3f)
-        << "lead leg in front";
+    EXPECT_LT(pos(rig, Bone::FootRight).z, pos(rig, Bone::FootLeft).z - 0.3f)
+        << "the lead leg, first to step, in the rear block";
     for (Bone b : {Bone::LowerArmRight, Bone::LowerArmLeft}) {
         EXPECT_LT(hand(rig, b).y, 0.2f) << "hands down at the line";
-        EXPECT_GT(hand(rig, b).z, pos(rig, Bone::FootRight).z + 0.25f);
+        EXPECT_GT(hand(rig, b).z, pos(rig, Bone::FootLeft).z + 0.25f) << "ahead of the front foot";
     }
 
     rig.animator->setBool("upInSet", true);
@@ -185,7 +243,7 @@ TEST(Skeleton, SetPositionCrouchesInTheBlocksAndUpInSetRaisesTheHips) {
 
     rig.animator->setInt("leadLeg", 0);
     test::runTimeline(rig, {{false, false, 0.01f}});
-    EXPECT_GT(pos(rig, Bone::FootLeft).z, pos(rig, Bone::FootRight).z + 0.3f);
+    EXPECT_LT(pos(rig, Bone::FootLeft).z, pos(rig, Bone::FootRight).z - 0.3f);
 }
 
 TEST(Skeleton, TorsoShowsAsMuchOfTheHipsLeanAsAsked) {
