@@ -112,7 +112,9 @@ void Bot_AI::setSpecialAttributes() {
 }
 
 float Bot_AI::raceTime(int tick) const {
-    return raceClock ? raceClock() : static_cast<float>(tick) * 0.01f;
+    if (raceClock)
+        return raceClock();
+    return raceManager ? raceManager->raceTime : static_cast<float>(tick) * 0.01f;
 }
 
 void Bot_AI::runAI(int tick) {

@@ -66,7 +66,8 @@ class Bot_AI : public engine::Cloneable<Bot_AI> {
     float energyThreshold = 0.0f;
     float dTime = 0.011111111f;
 
-    /// Race seconds since the start; until the race clock is wired, race ticks / 100.
+    /// Race seconds since the start, for drivers without a race manager; unset: the race
+    /// manager's raceTime (without either, race ticks / 100).
     std::function<float()> raceClock;
 
     /// Fits the racer to `difficulty` (at most 1) and the race event, and arms the phases.

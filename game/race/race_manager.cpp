@@ -53,45 +53,45 @@ void RaceManager::addFinisher(engine::Ref<engine::GameObject> racer) {
     racersFinished += 1;
     const int place = racersFinished;
     const bool isPlayer = racer == player;
-    const engine::Ref<PlayerAttributes> att = racer->getComponent<PlayerAttributes>();
-    const engine::Ref<PlayerAnimationV2> anim = racer->getComponent<PlayerAnimationV2>();
+    const engine::Ref<PlayerAttributes> racerAtt = racer->getComponent<PlayerAttributes>();
+    const engine::Ref<PlayerAnimationV2> racerAnim = racer->getComponent<PlayerAnimationV2>();
 
     float t = 0.0f;
     if (isPlayer) {
         t = finishPlayer(*racer);
     } else if (hasTagPrefix(*racer, "Ghost")) {
         // A ghost is credited with its stored best of the event.
-        t = att && att->personalBests && isRaceEvent(raceEvent)
-                ? (*att->personalBests)[static_cast<std::size_t>(raceEvent)]
+        t = racerAtt && racerAtt->personalBests && isRaceEvent(raceEvent)
+                ? (*racerAtt->personalBests)[static_cast<std::size_t>(raceEvent)]
                 : -1.0f;
     } else {
         t = static_cast<float>(raceTick) / 100.0f;
     }
 
-    if (viewMode == VIEW_MODE_LIVE && att) {
-        att->finishTime = t;
-        att->pathLength = raceTick;
+    if (viewMode == VIEW_MODE_LIVE && racerAtt) {
+        racerAtt->finishTime = t;
+        racerAtt->pathLength = raceTick;
         const std::string timeText =
-            padLeft(engine::fixed(t, 2), RESULT_LINE_WIDTH - utf16Length(att->racerName));
-        att->resultString = "<color=" + att->resultColor + ">" + att->racerName + "</color>" +
-                            timeText + "  " + att->resultTag;
+            padLeft(engine::fixed(t, 2), RESULT_LINE_WIDTH - utf16Length(racerAtt->racerName));
+        racerAtt->resultString = "<color=" + racerAtt->resultColor + ">" + racerAtt->racerName +
+                                 "</color>" + timeText + "  " + racerAtt->resultTag;
         const std::string placeText = engine::formatInt(place);
         if (isPlayer) {
-            appendToSheet("\n <b><color=blue>" + placeText + "</color>  " + att->resultString +
+            appendToSheet("\n <b><color=blue>" + placeText + "</color>  " + racerAtt->resultString +
                           "</b>");
         } else {
-            appendToSheet("\n " + placeText + "  " + att->resultString);
+            appendToSheet("\n " + placeText + "  " + racerAtt->resultString);
         }
     }
-    if (anim)
-        anim->startRoutine(anim->pop(0.5f));
+    if (racerAnim)
+        racerAnim->startRoutine(racerAnim->pop(0.5f));
 }
 
 float RaceManager::finishPlayer(engine::GameObject& racer) {
     // The time as shown to three decimals is the time kept, so a stored best reads back equal.
     const float t = engine::parseFloat(engine::fixed(raceTime, 3)).value_or(raceTime);
     playerFinished = true;
-    const engine::Ref<PlayerAttributes> att = racer.getComponent<PlayerAttributes>();
+    const engine::Ref<PlayerAttributes> racerAtt = racer.getComponent<PlayerAttributes>();
 
     if (viewMode == VIEW_MODE_LIVE) {
         if (finishPlaceHolder) {
@@ -99,8 +99,9 @@ float RaceManager::finishPlayer(engine::GameObject& racer) {
             if (cameraController)
                 cameraController->setCameraFocus(finishPlaceHolder, cameraController->mode);
         }
-        const bool known = att && att->personalBests && isRaceEvent(raceEvent);
-        float* best = known ? &(*att->personalBests)[static_cast<std::size_t>(raceEvent)] : nullptr;
+        const bool known = racerAtt && racerAtt->personalBests && isRaceEvent(raceEvent);
+        float* best =
+            known ? &(*racerAtt->personalBests)[static_cast<std::size_t>(raceEvent)] : nullptr;
         if (best && (t < *best || *best == -1.0f)) {
             *best = t;
             racerPB = true;
@@ -108,10 +109,10 @@ float RaceManager::finishPlayer(engine::GameObject& racer) {
             if (t < userPB_time) {
                 userPB = true;
                 userPB_time = t;
-                att->resultTag = TAG_USER_BEST;
+                racerAtt->resultTag = TAG_USER_BEST;
                 if (t <= wr_time) {
                     playerWR = true;
-                    att->resultTag = TAG_WORLD_RECORD;
+                    racerAtt->resultTag = TAG_WORLD_RECORD;
                 }
                 if (gc && gc->unlockManager)
                     gc->unlockManager->updateUnlocks(raceEvent, t);
@@ -119,18 +120,18 @@ float RaceManager::finishPlayer(engine::GameObject& racer) {
                     finishLineController->yayParticles->play();
                 }
             }
-        } else if (att) {
-            att->resultTag = "";
+        } else if (racerAtt) {
+            racerAtt->resultTag = "";
         }
         if (!known) {
             if (engine::Log* log = services().log)
                 log->error("finish: racer has no best times for event {}", raceEvent);
         }
     }
-    if (const auto anim = racer.getComponent<PlayerAnimationV2>()) {
-        anim->finished = true;
-        if (anim->marker)
-            anim->marker->setActive(false);
+    if (const auto racerAnim = racer.getComponent<PlayerAnimationV2>()) {
+        racerAnim->finished = true;
+        if (racerAnim->marker)
+            racerAnim->marker->setActive(false);
     }
     return t;
 }

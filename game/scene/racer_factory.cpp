@@ -20,6 +20,7 @@
 #include "game/locomotion/orientation_controller.h"
 #include "game/locomotion/player_animation_v2.h"
 #include "game/locomotion/racer_foot_v2.h"
+#include "game/locomotion/timer_controller.h"
 #include "game/online/play_fab_manager.h"
 #include "game/racer/player_attributes.h"
 
@@ -230,6 +231,7 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
         auto bc = foot->addComponent<engine::BoxCollider>(engine::BipedRig::FOOT_COLLIDER_SIZE,
                                                           engine::BipedRig::FOOT_COLLIDER_CENTER);
         bc->friction = FOOT_FRICTION;
+        bc->frictionCombine = FOOT_FRICTION_COMBINE;
         bc->bounciness = 0.0f;
         auto footScript = foot->addComponent<RacerFootV2>();
         footScript->bc = bc;
@@ -241,6 +243,11 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     auto bot = racer.addComponent<Bot_AI>();
     bot->anim = anim;
     bot->att = a.selfRef<PlayerAttributes>();
+
+    auto tc = racer.addComponent<TimerController>();
+    tc->attributes = a.selfRef<PlayerAttributes>();
+    tc->animation = anim;
+    tc->oc = oc;
 
     // Last on the racer, so its step poses the bones after the runner has written its
     // parameters and leaned the hips.

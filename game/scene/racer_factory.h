@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/physics/collider.h"
 
 namespace engine {
 class Material;
@@ -88,11 +89,12 @@ class RacerFactory {
     /// How much of the lean shows in the torso: zTilt's ±45 is a model quantity; a third of
     /// it reads as a sprinter's lean.
     static constexpr float TORSO_FOLLOWS_LEAN = 0.35f;
-    /// A contact's friction is the mean of both colliders'; the ground keeps the engine's
-    /// 0.6, so -0.6 makes a foot's contact frictionless: the runner brakes through
-    /// frictionMagnitude alone, and a stance foot under a body at 24 units/s (swept back far
-    /// slower than that) must not drag it.
-    static constexpr float FOOT_FRICTION = -0.6f;
+    /// A foot's contacts are frictionless whatever it stands on (friction 0, combined by the
+    /// minimum): the runner brakes through frictionMagnitude alone, and a stance foot under a
+    /// body at 24 units/s (swept back far slower than that) must not drag it.
+    static constexpr float FOOT_FRICTION = 0.0f;
+    static constexpr engine::Collider::FrictionCombine FOOT_FRICTION_COMBINE =
+        engine::Collider::FrictionCombine::Minimum;
     /// The chest box: about a torso's width and depth, high on the body.
     static constexpr glm::vec3 CHEST_SIZE{0.34f, 0.3f, 0.22f};
     static constexpr glm::vec3 CHEST_CENTER{0.0f, 0.3f, 0.0f};
