@@ -1,23 +1,24 @@
-// Whole races as sprint-sim runs them: a rhythm player and seven bots at difficulty 1, the
-// headless frame time of 1/60 s, set-up included. x_real_time = race seconds simulated per
-// wall second (the marks and set before the start are simulated too, not counted).
+// Whole races of the real game, headless, as sprint-sim runs them: a rhythm player and seven
+// bots at difficulty 1, frames of 1/60 s, the racers' set-up and the start procedure ("on your
+// marks", "set") included in the wall time. x_real_time = race seconds (from the start to the
+// last finisher) per wall second. The game's target for the 400m: at least 300.
 #include <benchmark/benchmark.h>
 
-#include "game/locomotion/runner_sim.h"
 #include "game/race/race_event.h"
+#include "game/sim/race_sim.h"
 
 namespace {
 
 void BM_Race(benchmark::State& state) {
-    game::RunnerSimOptions o;
+    game::RaceSimOptions o;
     o.raceEvent = static_cast<int>(state.range(0));
     o.bots = 7;
-    std::uint32_t seed = 1;
+    o.difficulty = 1.0f;
+    o.seed = 1;
+    game::RaceSim sim(o);  // the game's start-up is not part of a race
     double simSeconds = 0.0;
     for (auto _ : state) {
-        o.seed = seed++;
-        game::RunnerSim sim(o);
-        const game::SimRaceResult race = sim.run();
+        const game::RaceSimRace race = sim.runRace();
         simSeconds += race.simSeconds;
         benchmark::DoNotOptimize(race.racers.data());
     }

@@ -1,0 +1,635 @@
+#include "game/sim/race_sim.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/time/frame_loop.h"
+#include "engine/time/time.h"
+#include "game/locomotion/bot_ai.h"
+#include "game/locomotion/player_animation_v2.h"
+#include "game/locomotion/timer_controller.h"
+#include "game/race/race_manager.h"
+#include "game/racer/player_attributes.h"
+#include "game/racer/racer_store.h"
+#include "game/scene/game_scene_builder.h"
+#include "game/scene/racer_factory.h"
+#include "game/shell/global_controller.h"
+#include "game/shell/task_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view PLAYER_BACK_END = "Player (Back End)";
+constexpr std::string_view GHOST_BACK_END = "Ghost (Back End)";
+/// Race ticks per second of the race clock.
+constexpr float TICKS_PER_SECOND = 100.0f;
+/// A finish is never counted this early (the 400m starts on the finish line).
+constexpr int EARLIEST_FINISH_TICK = 300;
+/// Frames the sim waits for the game to set a race up before it gives up.
+constexpr int SETUP_FRAME_LIMIT = 60 * 60;
+/// Frames of the game's own start-up before the first race.
+constexpr int STARTUP_FRAMES = 120;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+/// A fresh folder under the system's temporary folder.
+std::filesystem::path makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sprint-sim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("sprint-sim: cannot make a temporary data folder");
+    }
+    return pattern;
+}
+
+PlayerAttributes::PersonalBests noBestTimes() {
+    return std::make_shared<std::array<float, RACE_EVENT_COUNT>>(
+        std::array<float, RACE_EVENT_COUNT>{-1.0f, -1.0f, -1.0f, -1.0f});
+}
+
+std::string roleOfTag(std::string_view tag) {
+    if (tag.starts_with("Player"))
+        return "player";
+    if (tag.starts_with("Ghost"))
+        return "ghost";
+    return "bot";
+}
+
+/// One field racer as the sim watches it.
+struct Tracked {
+    engine::Ref<engine::GameObject> object;
+    engine::Ref<PlayerAttributes> att;
+    engine::Ref<PlayerAnimationV2> anim;
+    bool finished = false;
+    RaceSimRacer out;
+};
+
+/// The game's scene in a world of its own, wired as a run of the game is (log, store, input,
+/// physics, the preference commit at the end of every frame), minus the pointer events of the
+/// UI: nobody points at a headless race, and hit-testing every canvas every frame was a third
+/// of a race's wall time.
+struct SimWorld {
+    engine::Log log;
+    engine::PreferenceStore prefs;
+    engine::Input input;
+    engine::World world;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    engine::Ref<GlobalController> gc;
+
+    SimWorld(const std::filesystem::path& dataDir, std::uint32_t seed)
+        : log(engine::Log::standard(dataDir)),
+          prefs(dataDir / engine::PreferenceStore::FILE_NAME, &log),
+          world(seed) {
+        const glm::vec2 window{1280.0f, 720.0f};
+        world.services.input = &input;
+        world.services.prefs = &prefs;
+        world.services.log = &log;
+        input.setWindowSize(static_cast<int>(window.x), static_cast<int>(window.y));
+        physics = std::make_unique<engine::PhysicsWorld>(world.scene);
+        physics->attachTo(world.loop);
+        world.loop.addHook(engine::FrameHook::BeginFrame, [this] { input.beginFrame(); });
+        world.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs.commit(); });
+        gc = GameSceneBuilder(world.scene, window).build();
+    }
+
+    ~SimWorld() {
+        // Everything in the scene goes before the physics world its colliders are part of.
+        for (const auto& root : world.scene.roots())
+            world.scene.destroy(root);
+        world.scene.flushDestroyed();
+        physics.reset();
+    }
+
+    void runFrame(float dt) { world.runFrame(dt); }
+    std::string currentScreen() { return gc ? gc->currentScreen() : std::string(); }
+};
+
+}  // namespace
+
+struct RaceSim::Impl {
+    RaceSimOptions options;
+    std::filesystem::path tempDir;
+    std::unique_ptr<SimWorld> session;
+    engine::FrameLoop::HookId hook = 0;
+
+    // ---- the race being run ----
+    bool watching = false;
+    bool live = true;
+    std::vector<Tracked> field;
+    std::vector<engine::Ref<engine::GameObject>> fieldObjects;
+    int finishersSeen = 0;
+    engine::Ref<Bot_AI> playerRhythm;
+
+    // ---- what the next race inherits ----
+    std::uint32_t nextSeed = 0;
+    engine::Ref<engine::GameObject> lastPlayerField;
+    float lastPlayerTime = -1.0f;
+    int racesRun = 0;
+
+    explicit Impl(RaceSimOptions o) : options(std::move(o)), nextSeed(options.seed) {
+        if (options.bots < 0 || options.bots > RaceManager::MAX_RACERS - 1) {
+            throw std::invalid_argument(
+                fmt::format("bots must be 0 to {}", RaceManager::MAX_RACERS - 1));
+        }
+        if (!isRaceEvent(options.raceEvent)) {
+            throw std::invalid_argument("unknown race event");
+        }
+        std::filesystem::path dataDir = options.dataDir;
+        if (dataDir.empty()) {
+            tempDir = makeTempDir();
+            dataDir = tempDir;
+        }
+        session = std::make_unique<SimWorld>(dataDir, options.seed);
+        if (!session->gc || !session->gc->raceManager) {
+            throw std::runtime_error("the game scene has no race manager");
+        }
+        // The game's start-up (its first frames) ends on the empty screen, cancelling any
+        // race set-up begun before it: let it settle first.
+        for (int k = 0; k < STARTUP_FRAMES; ++k) {
+            session->runFrame(options.frameDt);
+        }
+        // The sim races as a returning user: the first-race tips would hold the countdown
+        // until someone closes them.
+        gc().hasFirstRace = true;
+        gc().hasFirstRace_400m = true;
+        hook = session->world.loop.addHook(engine::FrameHook::PhysicsStep,
+                                           [this] { afterPhysicsStep(); });
+    }
+
+    ~Impl() {
+        if (session) {
+            session->world.loop.removeHook(hook);
+        }
+        session.reset();
+        if (!tempDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(tempDir, ignored);
+        }
+    }
+
+    GlobalController& gc() { return *session->gc; }
+    RaceManager& rm() {
+        if (!gc().raceManager) {
+            throw std::runtime_error("the game scene has no race manager");
+        }
+        return *gc().raceManager;
+    }
+
+    // ---- back-end racers ----
+
+    engine::Ref<engine::GameObject> makePlayer() {
+        RacerFactory& factory = gc().racerStore().factory();
+        auto racer = factory.makeInactiveRacer(rm().RacersBackEndParent);
+        racer->setTag(std::string(PLAYER_BACK_END));
+        auto att = racer->getComponent<PlayerAttributes>();
+        att->setInfo(PlayerAttributes::RANDOM);
+        att->setStats(PlayerAttributes::DEFAULT);
+        att->setAnimations(PlayerAttributes::RANDOM);
+        att->pathLength = 0;
+        att->setPaths(PlayerAttributes::DEFAULT_PATH_LENGTH);
+        att->finishTime = -1.0f;
+        att->personalBests = noBestTimes();
+        return racer;
+    }
+
+    /// The last race's player, saved and loaded back through the racer store as the game
+    /// saves and loads a ghost; null (logged by the store) when it did not finish or load.
+    engine::Ref<engine::GameObject> ghostOfLastPlayer() {
+        if (!lastPlayerField || lastPlayerTime < 0.0f) {
+            return {};
+        }
+        auto att = lastPlayerField->getComponent<PlayerAttributes>();
+        if (!att) {
+            return {};
+        }
+        const std::string id = att->id;
+        RacerStore& store = gc().racerStore();
+        if (!store.saveRacer(lastPlayerField, options.raceEvent, {}, false, false)) {
+            return {};
+        }
+        auto ghost = store.loadRacer(id, options.raceEvent, GHOST_BACK_END, false, false);
+        if (!ghost) {
+            return {};
+        }
+        ghost->setActive(false);
+        ghost->setParent(rm().RacersBackEndParent, false);
+        return ghost;
+    }
+
+    // ---- running a race through the game ----
+
+    /// Starts a race of `viewMode` with the game's own start, then runs frames until it is
+    /// over. Returns the racers as watched.
+    std::vector<RaceSimRacer> runThroughGame(int viewMode, bool newLanes, int& ticks) {
+        live = viewMode == RaceManager::VIEW_MODE_LIVE;
+        gc().selectedRaceEvent = options.raceEvent;
+        if (live) {
+            gc().startRaceAsLive(newLanes);
+        } else {
+            gc().startRace(options.raceEvent, viewMode, newLanes);
+        }
+        const float dt = options.frameDt;
+        int frames = 0;
+        while (!watching) {
+            session->runFrame(dt);
+            if (rm().raceStatus == RaceManager::STATUS_MARKS && !gc().racers.empty()) {
+                startWatching();
+            } else if (++frames > SETUP_FRAME_LIMIT) {
+                throw std::runtime_error(fmt::format(
+                    "the game did not set the race up (race status {}, {} tasks queued, {} "
+                    "field racers, screen \"{}\")",
+                    rm().raceStatus, gc().taskManager ? gc().taskManager->tasks.size() : 0,
+                    gc().racers.size(), session->currentScreen()));
+            }
+        }
+        const int tickLimit = static_cast<int>(options.timeLimit * TICKS_PER_SECOND);
+        // The start procedure takes a few seconds before the first tick; allow it generously.
+        const int frameLimit = static_cast<int>((options.timeLimit + 60.0f) / std::max(dt, 1e-4f));
+        for (frames = 0; frames < frameLimit; ++frames) {
+            session->runFrame(dt);
+            if (rm().raceStatus == RaceManager::STATUS_MARKS && gc().racers != fieldObjects) {
+                // A false start restarts the race with new field racers in the same lanes.
+                startWatching();
+            }
+            if (rm().raceStatus >= RaceManager::STATUS_GO && raceOver(tickLimit)) {
+                break;
+            }
+        }
+        watching = false;
+        ticks = rm().raceTick;
+        releaseLegs();
+        std::vector<RaceSimRacer> out;
+        for (const Tracked& t : field) {
+            out.push_back(t.out);
+        }
+        return out;
+    }
+
+    /// The back-end racer of the live race with racer ID `id`.
+    engine::Ref<PlayerAttributes> backEndAttributes(const std::string& id) {
+        for (const auto& racer : gc().racers_backEnd) {
+            auto att =
+                racer ? racer->getComponent<PlayerAttributes>() : engine::Ref<PlayerAttributes>();
+            if (att && att->id == id)
+                return att;
+        }
+        return {};
+    }
+
+    void startWatching() {
+        field.clear();
+        fieldObjects = gc().racers;
+        finishersSeen = 0;
+        playerRhythm = {};
+        for (const auto& racer : fieldObjects) {
+            Tracked t;
+            t.object = racer;
+            t.att = racer->getComponent<PlayerAttributes>();
+            t.anim = racer->getComponent<PlayerAnimationV2>();
+            t.out.role = roleOfTag(racer->tag());
+            t.out.lane = t.att ? t.att->lane : 0;
+            if (t.out.role == "ghost" && t.att && t.att->personalBests) {
+                t.out.savedTime =
+                    (*t.att->personalBests)[static_cast<std::size_t>(options.raceEvent)];
+            }
+            if (live && racer->tag() == "Bot" && options.difficulty && t.att) {
+                if (auto bot = racer->getComponent<Bot_AI>()) {
+                    // The race fitted the bot to its own difficulty; fitting scales the stats,
+                    // so they go back to the back-end racer's before the sim's difficulty.
+                    if (auto source = backEndAttributes(t.att->id)) {
+                        t.att->copyAttributesFromOther(*source, "stats");
+                    }
+                    bot->init(*options.difficulty);
+                    if (t.anim)
+                        t.anim->init(options.raceEvent);
+                }
+            }
+            if (live && racer->tag() == "Player" && options.policy == PlayerPolicy::Rhythm) {
+                playerRhythm = racer->getComponent<Bot_AI>();
+                if (playerRhythm) {
+                    playerRhythm->raceManager = gc().raceManager;
+                    playerRhythm->initPhases(1.0f);
+                }
+            }
+            field.push_back(std::move(t));
+        }
+        watching = true;
+        releaseLegs();
+    }
+
+    bool raceOver(int tickLimit) {
+        const int tick = rm().raceTick;
+        if (tick >= tickLimit) {
+            return true;
+        }
+        const float raceSeconds = static_cast<float>(tick) / TICKS_PER_SECOND;
+        return std::all_of(field.begin(), field.end(), [&](const Tracked& t) {
+            const bool gone = !t.object || !t.anim;
+            const bool neverStarted = t.anim && t.anim->mode == PlayerAnimationV2::Set &&
+                                      raceSeconds > options.noStartLimit;
+            return t.finished || gone || neverStarted;
+        });
+    }
+
+    // ---- every physics step (after the race's own drive and the world step) ----
+
+    void afterPhysicsStep() {
+        if (!watching) {
+            return;
+        }
+        RaceManager& race = rm();
+        const int tick = race.raceTick;
+        if (race.raceStatus >= RaceManager::STATUS_GO) {
+            measure(race, tick);
+        }
+        if (live) {
+            drivePlayer(race, tick);
+        }
+    }
+
+    void measure(RaceManager& race, int tick) {
+        const bool someoneFinished = race.racersFinished > finishersSeen;
+        finishersSeen = race.racersFinished;
+        for (Tracked& t : field) {
+            if (t.finished || !t.object || !t.anim) {
+                continue;
+            }
+            PlayerAnimationV2& anim = *t.anim;
+            // A finisher starts its fade-out routine at the line (the only routine a runner
+            // runs that late), and the player is also flagged.
+            if (someoneFinished && tick > EARLIEST_FINISH_TICK &&
+                (anim.finished || anim.routineCount() > 0)) {
+                t.finished = true;
+                t.out.finishTick = tick;
+                const bool raceTimed =
+                    live && t.out.role == "player" && t.att && t.att->finishTime >= 0.0f;
+                t.out.finishTime =
+                    raceTimed ? t.att->finishTime : static_cast<float>(tick) / TICKS_PER_SECOND;
+                if (live && t.out.role == "player") {
+                    lastPlayerField = t.object;
+                    lastPlayerTime = *t.out.finishTime;
+                }
+                continue;
+            }
+            t.out.topSpeed = std::max(t.out.topSpeed, anim.speedHoriz);
+            t.out.minEnergy = std::min(t.out.minEnergy, anim.energy);
+        }
+    }
+
+    /// The player's thumbs for the next physics step, on the two on-screen leg controls.
+    void drivePlayer(RaceManager& race, int tick) {
+        bool right = false;
+        bool left = false;
+        const int status = race.raceStatus;
+        if (status > RaceManager::STATUS_MARKS) {
+            switch (options.policy) {
+                case PlayerPolicy::Rhythm:
+                    if (playerRhythm && race.playerAtt) {
+                        playerRhythm->runAI(tick);
+                        const PlayerAttributes& a = *race.playerAtt;
+                        const auto at = static_cast<std::size_t>(tick);
+                        if (a.rightInputPath && at < a.rightInputPath->size()) {
+                            right = (*a.rightInputPath)[at] == 1;
+                            left = (*a.leftInputPath)[at] == 1;
+                        }
+                    }
+                    break;
+                case PlayerPolicy::Both:
+                    right = left =
+                        status >= RaceManager::STATUS_GO &&
+                        static_cast<float>(tick) / TICKS_PER_SECOND >= options.bothReaction;
+                    break;
+                case PlayerPolicy::None:
+                    break;
+            }
+        }
+        setLegs(right, left);
+    }
+
+    void setLegs(bool right, bool left) {
+        engine::Input& input = session->input;
+        for (auto [name, held] : {std::pair{"R", right}, std::pair{"L", left}}) {
+            if (held) {
+                input.holdVirtual(name);
+            } else {
+                input.releaseVirtual(name);
+            }
+        }
+    }
+
+    void releaseLegs() { setLegs(false, false); }
+
+    // ---- one race, its replay, and the hand-over to the next ----
+
+    RaceSimRace run(bool reported) {
+        RaceSimRace race;
+        race.seed = nextSeed++;
+        const auto start = Clock::now();
+        session->world.random.seed(race.seed);
+
+        engine::Ref<engine::GameObject> ghost;
+        if (options.ghostOfLast) {
+            ghost = ghostOfLastPlayer();
+        }
+        clearRacers();
+        lastPlayerField = {};
+        lastPlayerTime = -1.0f;
+
+        gc().racers_backEnd.push_back(makePlayer());
+        for (int k = 0; k < options.bots; ++k) {
+            gc().racers_backEnd.push_back(gc().getRandomBot());
+        }
+        if (ghost) {
+            gc().racers_backEnd.push_back(ghost);
+        }
+        race.racers = runThroughGame(RaceManager::VIEW_MODE_LIVE, true, race.ticks);
+        race.simSeconds = static_cast<float>(race.ticks) / TICKS_PER_SECOND;
+        race.wallMs = msSince(start);
+
+        if (options.replay && reported) {
+            const auto replayStart = Clock::now();
+            race.replay = replay(race.racers);
+            race.replayWallMs = msSince(replayStart);
+        }
+        // What the race queued (saves of the player's run, the camera modes) runs now, while
+        // its racers still exist, as the screen transition after a race would.
+        gc().doTasks();
+        ++racesRun;
+        return race;
+    }
+
+    /// The replay set-up of the game (every finisher saved, loaded back as a ghost in its
+    /// lane), then the replay itself; racers reported with the roles they had live.
+    std::vector<RaceSimRacer> replay(const std::vector<RaceSimRacer>& liveRacers) {
+        // The live field racers go when the replay is set up: only whether the player
+        // finished, and its time, carry over.
+        const bool playerFinished = static_cast<bool>(lastPlayerField);
+        const float keptTime = lastPlayerTime;
+        gc().setupReplay();
+        int ticks = 0;
+        std::vector<RaceSimRacer> out = runThroughGame(RaceManager::VIEW_MODE_REPLAY, false, ticks);
+        for (RaceSimRacer& r : out) {
+            const auto same = std::find_if(liveRacers.begin(), liveRacers.end(),
+                                           [&](const RaceSimRacer& l) { return l.lane == r.lane; });
+            if (same != liveRacers.end()) {
+                r.role = same->role;
+                r.savedTime = same->finishTime.value_or(-1.0f);
+            }
+        }
+        // The replay's field racers replaced the live ones; the live player's run lives on in
+        // the replay's ghost of it.
+        lastPlayerField = {};
+        lastPlayerTime = keptTime;
+        const int lane = playerLane(liveRacers);
+        for (const Tracked& t : field) {
+            if (playerFinished && t.out.lane == lane) {
+                lastPlayerField = t.object;
+            }
+        }
+        return out;
+    }
+
+    static int playerLane(const std::vector<RaceSimRacer>& racers) {
+        for (const RaceSimRacer& r : racers) {
+            if (r.role == "player")
+                return r.lane;
+        }
+        return -1;
+    }
+
+    void clearRacers() {
+        GlobalController& g = gc();
+        g.clearListAndObjects(g.racers);
+        g.clearListAndObjects(g.racers_backEnd);
+        g.clearListAndObjects(g.racers_backEnd_replay);
+        field.clear();
+        fieldObjects.clear();
+    }
+};
+
+RaceSim::RaceSim(RaceSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+RaceSim::~RaceSim() = default;
+
+RaceSimRace RaceSim::runRace() {
+    if (impl_->options.ghostOfLast && impl_->racesRun == 0) {
+        // The lead-in race whose player the first reported race has as its ghost.
+        impl_->run(false);
+        --impl_->nextSeed;
+    }
+    return impl_->run(true);
+}
+
+std::vector<RaceSimRace> RaceSim::runMany(int races) {
+    std::vector<RaceSimRace> out;
+    for (int k = 0; k < races; ++k) {
+        out.push_back(runRace());
+    }
+    return out;
+}
+
+engine::World& RaceSim::world() {
+    return impl_->session->world;
+}
+
+GlobalController& RaceSim::gc() {
+    return impl_->gc();
+}
+
+const std::vector<engine::Ref<engine::GameObject>>& RaceSim::fieldRacers() const {
+    return impl_->fieldObjects;
+}
+
+// ---- output ----
+
+namespace {
+
+/// Three decimals are all the figures mean (a tick is 0.01 s, the race clock a millisecond).
+double rounded(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
+
+nlohmann::json racersJson(const std::vector<RaceSimRacer>& racers) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const RaceSimRacer& r : racers) {
+        nlohmann::json j;
+        j["role"] = r.role;
+        j["lane"] = r.lane;
+        j["finish_time"] =
+            r.finishTime ? nlohmann::json(rounded(*r.finishTime)) : nlohmann::json(nullptr);
+        j["top_speed"] = rounded(r.topSpeed);
+        j["min_energy"] = rounded(r.minEnergy);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
+std::string racerLine(const RaceSimRacer& r) {
+    const std::string time = r.finishTime ? fmt::format("{:.2f} s", *r.finishTime) : "DNF";
+    const std::string saved =
+        r.savedTime >= 0.0f ? fmt::format("  (saved {:.2f} s)", r.savedTime) : "";
+    return fmt::format(
+        "  {:<6} lane {}  finish {:>8}  top speed {:5.2f}  lowest energy {:5.1f}{}\n", r.role,
+        r.lane, time, r.topSpeed, r.minEnergy, saved);
+}
+
+}  // namespace
+
+std::string raceSimJson(int raceEvent, const std::vector<RaceSimRace>& races) {
+    nlohmann::json root;
+    root["event"] = std::string(eventName(raceEvent));
+    nlohmann::json list = nlohmann::json::array();
+    for (const RaceSimRace& race : races) {
+        nlohmann::json j;
+        j["seed"] = race.seed;
+        j["wall_ms"] = rounded(race.wallMs);
+        j["sim_s"] = rounded(race.simSeconds);
+        j["racers"] = racersJson(race.racers);
+        if (!race.replay.empty()) {
+            j["replay"] = racersJson(race.replay);
+        }
+        list.push_back(std::move(j));
+    }
+    root["races"] = std::move(list);
+    return root.dump();
+}
+
+std::string raceSimText(int raceEvent, const std::vector<RaceSimRace>& races) {
+    std::string out;
+    for (const RaceSimRace& race : races) {
+        out += fmt::format("{} seed {}: {:.2f} s raced in {:.1f} ms wall\n", eventName(raceEvent),
+                           race.seed, race.simSeconds, race.wallMs);
+        for (const RaceSimRacer& r : race.racers) {
+            out += racerLine(r);
+        }
+        if (!race.replay.empty()) {
+            out += fmt::format(" replay ({:.1f} ms wall):\n", race.replayWallMs);
+            for (const RaceSimRacer& r : race.replay) {
+                out += racerLine(r);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace game

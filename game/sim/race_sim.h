@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "game/locomotion/runner_sim.h"
+#include "game/race/race_event.h"
+
+namespace engine {
+struct World;
+}
+
+namespace game {
+
+class GlobalController;
+
+/// One race of the real game without its screens being watched: what to race.
+struct RaceSimOptions {
+    int raceEvent = RACE_EVENT_100M;
+    /// Random bots besides the player (0 to 7).
+    int bots = 0;
+    /// Bot difficulty (at most 1); none: the race's own choice from the user's best time.
+    std::optional<float> difficulty;
+    /// Seed of the race's random numbers; race k of a repeat uses seed + k.
+    std::uint32_t seed = 1;
+    PlayerPolicy policy = PlayerPolicy::Rhythm;
+    /// Also race a ghost of the previous race's player (saved and loaded through the racer
+    /// store). The first race gets its ghost from a lead-in race that is not reported.
+    bool ghostOfLast = false;
+    /// After each race, replay it from its recording (every finisher as a ghost).
+    bool replay = false;
+    /// Frame time of the headless loop (seconds).
+    float frameDt = 1.0f / 60.0f;
+    /// Race seconds after which the racers still running count as not finished.
+    float timeLimit = 90.0f;
+    /// Race seconds after which a racer still in its blocks is given up.
+    float noStartLimit = 5.0f;
+    /// Race seconds the "both" player waits after the start before holding both legs.
+    float bothReaction = 0.15f;
+    /// Folder for the store file and the log; empty: a fresh temporary folder, removed after.
+    std::filesystem::path dataDir;
+};
+
+/// What one racer did in a race.
+struct RaceSimRacer {
+    /// "player", "bot" or "ghost" (in a replay every racer runs as a ghost; the role is the one
+    /// it had in the live race).
+    std::string role;
+    int lane = 0;
+    /// Race seconds to the finish: the race's own time for the player in a live race, race
+    /// ticks / 100 for the others; none when it did not finish.
+    std::optional<float> finishTime;
+    /// Race tick at which it crossed the finish line (-1: it did not).
+    int finishTick = -1;
+    /// Highest horizontal speed (units/s) and lowest energy until the finish (or the end).
+    float topSpeed = 0.0f;
+    float minEnergy = 100.0f;
+    /// For a ghost: the finish time its record was saved with (-1: none).
+    float savedTime = -1.0f;
+};
+
+/// One race as run.
+struct RaceSimRace {
+    std::uint32_t seed = 0;
+    /// Wall time of the race, set-up and start procedure included (milliseconds).
+    double wallMs = 0.0;
+    /// Race seconds from the start to the end.
+    float simSeconds = 0.0f;
+    int ticks = 0;
+    /// Field racers in set-up order (the player first, then the bots, then a ghost).
+    std::vector<RaceSimRacer> racers;
+    /// The replay of this race (with RaceSimOptions::replay), racers in the same order.
+    std::vector<RaceSimRacer> replay;
+    double replayWallMs = 0.0;
+};
+
+/// Races of the real game, headless: the game's own scene as GameSceneBuilder makes it (race
+/// manager, start procedure, racer store) in a world wired as a run of the game is, without
+/// pointer events for the UI; a player driven by a policy through the on-screen leg controls,
+/// bots from GlobalController::getRandomBot, and optionally a ghost of the last race and a
+/// replay of each race. Each frame is frameDt; the race runs until every racer has finished,
+/// given up, or the time limit.
+class RaceSim {
+  public:
+    /// Builds the game scene in a world of its own and lets its start-up run. Throws
+    /// std::invalid_argument for a field larger than the lanes or an unknown event, and what
+    /// opening the store throws.
+    explicit RaceSim(RaceSimOptions options);
+    ~RaceSim();
+    RaceSim(const RaceSim&) = delete;
+    RaceSim& operator=(const RaceSim&) = delete;
+
+    /// Runs the next race (and its replay when asked) and returns it.
+    RaceSimRace runRace();
+    /// Runs `races` races with seeds seed, seed + 1, ...
+    std::vector<RaceSimRace> runMany(int races);
+
+    /// The world the game's scene runs in (its frame loop takes hooks).
+    engine::World& world();
+    GlobalController& gc();
+    /// The field racers of the race last run (null entries once destroyed).
+    const std::vector<engine::Ref<engine::GameObject>>& fieldRacers() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The sim's output as one JSON text:
+/// {"event": "100m", "races": [{"seed": 1, "wall_ms": 12.5, "sim_s": 10.3, "racers": [{"role":
+/// "player", "lane": 5, "finish_time": 10.42, "top_speed": 24.1, "min_energy": 71.0}]}]}; a
+/// racer that did not finish has "finish_time": null. A replay adds "replay" (racers in the
+/// same shape) to its race.
+std::string raceSimJson(int raceEvent, const std::vector<RaceSimRace>& races);
+
+/// The same as plain lines for people.
+std::string raceSimText(int raceEvent, const std::vector<RaceSimRace>& races);
+
+}  // namespace game

@@ -1,0 +1,194 @@
+// The sim's report: its JSON shape, races that do not end with every racer home, and the
+// command line's answers to bad flags.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "game/sim/race_sim.h"
+
+namespace game {
+namespace {
+
+void expectRacerShape(const nlohmann::json& r) {
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r.size(), 5u) << r.dump();
+    ASSERT_TRUE(r.contains("role"));
+    const std::string role = r["role"];
+    EXPECT_TRUE(role == "player" || role == "bot" || role == "ghost") << role;
+    EXPECT_TRUE(r["lane"].is_number_integer());
+    EXPECT_TRUE(r["finish_time"].is_number() || r["finish_time"].is_null());
+    EXPECT_TRUE(r["top_speed"].is_number());
+    EXPECT_TRUE(r["min_energy"].is_number());
+}
+
+void expectRaceShape(const nlohmann::json& race) {
+    ASSERT_TRUE(race.is_object());
+    EXPECT_TRUE(race["seed"].is_number_integer());
+    EXPECT_TRUE(race["wall_ms"].is_number());
+    EXPECT_TRUE(race["sim_s"].is_number());
+    ASSERT_TRUE(race["racers"].is_array());
+    for (const auto& r : race["racers"])
+        expectRacerShape(r);
+}
+
+TEST(RaceSimJson, HasTheDocumentedShape) {
+    RaceSimRace race;
+    race.seed = 3;
+    race.wallMs = 12.5;
+    race.simSeconds = 10.3f;
+    race.racers.push_back({"player", 5, 10.42f, 1042, 24.1f, 71.0f, -1.0f});
+    race.racers.push_back({"bot", 4, std::nullopt, -1, 3.0f, 99.5f, -1.0f});
+    const nlohmann::json j = nlohmann::json::parse(raceSimJson(RACE_EVENT_100M, {race}));
+
+    EXPECT_EQ(j.size(), 2u);
+    EXPECT_EQ(j["event"], "100m");
+    ASSERT_EQ(j["races"].size(), 1u);
+    const auto& r = j["races"][0];
+    expectRaceShape(r);
+    EXPECT_FALSE(r.contains("replay")) << "only a replayed race reports one";
+    EXPECT_EQ(r["seed"], 3);
+    EXPECT_DOUBLE_EQ(r["wall_ms"].get<double>(), 12.5);
+    EXPECT_NEAR(r["sim_s"].get<double>(), 10.3, 1e-9);
+    EXPECT_EQ(r["racers"][0]["role"], "player");
+    EXPECT_EQ(r["racers"][0]["lane"], 5);
+    EXPECT_NEAR(r["racers"][0]["finish_time"].get<double>(), 10.42, 1e-9);
+    EXPECT_TRUE(r["racers"][1]["finish_time"].is_null()) << "a racer that did not finish";
+}
+
+TEST(RaceSimJson, EveryEventIsNamedAsOnTheCommandLine) {
+    const std::array<const char*, 4> names = {"60m", "100m", "200m", "400m"};
+    for (int e = RACE_EVENT_60M; e <= RACE_EVENT_400M; ++e) {
+        const auto j = nlohmann::json::parse(raceSimJson(e, {}));
+        EXPECT_EQ(j["event"], names[static_cast<std::size_t>(e)]);
+        EXPECT_TRUE(j["races"].is_array());
+    }
+}
+
+TEST(RaceSim, APlayerWhoNeverRunsIsReportedUnfinishedAndTheRaceStillEnds) {
+    RaceSimOptions options;
+    options.raceEvent = RACE_EVENT_60M;
+    options.bots = 2;
+    options.difficulty = 1.0f;
+    options.seed = 2;
+    options.policy = PlayerPolicy::None;
+    options.replay = true;
+    RaceSim sim(options);
+    const RaceSimRace race = sim.runRace();
+
+    ASSERT_EQ(race.racers.size(), 3u);
+    EXPECT_EQ(race.racers[0].role, "player");
+    EXPECT_FALSE(race.racers[0].finishTime.has_value());
+    EXPECT_FLOAT_EQ(race.racers[0].topSpeed, 0.0f);
+    for (std::size_t k = 1; k < race.racers.size(); ++k) {
+        EXPECT_EQ(race.racers[k].role, "bot");
+        EXPECT_TRUE(race.racers[k].finishTime.has_value());
+    }
+    // Ended once the bots were home, not at the 90 s limit.
+    EXPECT_LT(race.simSeconds, options.timeLimit / 2.0f);
+
+    const auto j = nlohmann::json::parse(raceSimJson(options.raceEvent, {race}));
+    expectRaceShape(j["races"][0]);
+    EXPECT_TRUE(j["races"][0]["racers"][0]["finish_time"].is_null());
+    ASSERT_TRUE(j["races"][0]["replay"].is_array());
+    EXPECT_EQ(j["races"][0]["replay"].size(), 2u) << "only finishers are replayed";
+    for (const auto& r : j["races"][0]["replay"])
+        expectRacerShape(r);
+}
+
+TEST(RaceSim, RepeatedRacesTakeConsecutiveSeedsAndLanesFromTheDraw) {
+    RaceSimOptions options;
+    options.raceEvent = RACE_EVENT_60M;
+    options.bots = 7;
+    options.difficulty = 1.0f;
+    options.seed = 20;
+    RaceSim sim(options);
+    const auto races = sim.runMany(2);
+    ASSERT_EQ(races.size(), 2u);
+    EXPECT_EQ(races[0].seed, 20u);
+    EXPECT_EQ(races[1].seed, 21u);
+    for (const RaceSimRace& race : races) {
+        ASSERT_EQ(race.racers.size(), 8u);
+        std::array<int, 9> seen{};
+        for (const RaceSimRacer& r : race.racers) {
+            ASSERT_GE(r.lane, 1);
+            ASSERT_LE(r.lane, 8);
+            ++seen[static_cast<std::size_t>(r.lane)];
+            EXPECT_TRUE(r.finishTime.has_value()) << "lane " << r.lane;
+        }
+        for (int lane = 1; lane <= 8; ++lane)
+            EXPECT_EQ(seen[static_cast<std::size_t>(lane)], 1);
+    }
+}
+
+TEST(RaceSim, RefusesAFieldLargerThanTheLanes) {
+    for (int bots : {-1, 8}) {
+        RaceSimOptions options;
+        options.bots = bots;
+        EXPECT_THROW(RaceSim{options}, std::invalid_argument) << bots;
+    }
+}
+
+/// The sim's command line: its exit code and what it printed.
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+CliRun runCli(const std::string& args) {
+    const std::filesystem::path exe = std::filesystem::path(SPRINT_BIN_DIR) / "sprint-sim";
+    CliRun run;
+    const std::string command = exe.string() + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) {
+        run.out += buffer.data();
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool haveCli() {
+    return std::filesystem::exists(std::filesystem::path(SPRINT_BIN_DIR) / "sprint-sim");
+}
+
+TEST(SprintSimCommandLine, BadFlagsExitWithTwo) {
+    if (!haveCli())
+        GTEST_SKIP() << "sprint-sim is not built";
+    const char* cases[] = {"--bots 8",         "--bots -1",
+                           "--event 50m",      "--player-policy x",
+                           "--difficulty 1.5", "--difficulty 0",
+                           "--repeat 0",       "--no-such-flag",
+                           "--seed minus",     "--data-dir /no/such/folder"};
+    for (const char* args : cases) {
+        EXPECT_EQ(runCli(args).exitCode, 2) << args;
+    }
+}
+
+TEST(SprintSimCommandLine, JsonIsOneObjectOfTheDocumentedShape) {
+    if (!haveCli())
+        GTEST_SKIP() << "sprint-sim is not built";
+    const CliRun run =
+        runCli("--event 60m --bots 1 --difficulty 1 --seed 5 --repeat 2 --replay --json");
+    ASSERT_EQ(run.exitCode, 0);
+    const auto j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["event"], "60m");
+    ASSERT_EQ(j["races"].size(), 2u);
+    EXPECT_EQ(j["races"][0]["seed"], 5);
+    EXPECT_EQ(j["races"][1]["seed"], 6);
+    for (const auto& race : j["races"]) {
+        expectRaceShape(race);
+        EXPECT_EQ(race["racers"].size(), 2u);
+        EXPECT_TRUE(race["replay"].is_array());
+    }
+}
+
+}  // namespace
+}  // namespace game
