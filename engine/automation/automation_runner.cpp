@@ -89,6 +89,7 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
             }
             break;
         case Kind::ExpectPref:
+        case Kind::ExpectPrefNot:
             if (auto error = expectPref(cmd)) {
                 fail(cmd, *error);
             }
@@ -121,16 +122,23 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
 Routine AutomationRunner::waitUntil(const ScriptCommand& cmd) {
     const bool screen = cmd.kind == Kind::WaitUntilScreen;
     const float startTime = scene_.time().timeSinceSceneStart();
+    const float startReal = scene_.time().realtime();
     while (true) {
         if (screen ? host_.currentScreen() == cmd.target : host_.raceStatus() == cmd.number) {
             co_return;
         }
-        if (scene_.time().timeSinceSceneStart() - startTime >= cmd.seconds) {
+        const bool gameTimeUp = scene_.time().timeSinceSceneStart() - startTime >= cmd.seconds;
+        // A game whose clock stands still (time scale 0) must not hold the script for ever.
+        const bool realTimeUp =
+            scene_.time().realtime() - startReal >= REAL_TIME_BOUND_FACTOR * cmd.seconds;
+        if (gameTimeUp || realTimeUp) {
             const std::string seen =
                 screen ? fmt::format("the screen is \"{}\"", host_.currentScreen())
                        : fmt::format("the race status is {}", host_.raceStatus());
-            fail(cmd, fmt::format("still waiting after {} s of game time; {}",
-                                  formatFloat(cmd.seconds), seen));
+            fail(cmd, fmt::format("still waiting after {} s of {}; {}",
+                                  formatFloat(cmd.seconds),
+                                  gameTimeUp ? "game time" : "game time (the clock stopped)",
+                                  seen));
             co_return;
         }
         co_await nextFrame();
@@ -254,6 +262,13 @@ std::optional<std::string> AutomationRunner::expectPref(const ScriptCommand& cmd
             } else {
                 found = value;
                 equal = value == cmd.text;
+            }
+            if (cmd.kind == Kind::ExpectPrefNot) {
+                if (!equal) {
+                    return std::nullopt;
+                }
+                return fmt::format("expected \"{}\" to be other than \"{}\", found the {} \"{}\"",
+                                   cmd.target, cmd.text, prefTypeName(*stored), found);
             }
             if (equal) {
                 return std::nullopt;

@@ -29,6 +29,10 @@ class Log;
 /// started (the routine refers to it) and stops its routine when destroyed.
 class AutomationRunner : public AutomationSource {
   public:
+    /// A wait-until also fails after this many times its time-out in real time: slow motion
+    /// (0.15) stays within it, a stopped clock does not.
+    static constexpr float REAL_TIME_BOUND_FACTOR = 10.0f;
+
     /// `log` may be null: failures then go to stderr.
     AutomationRunner(AutomationScript script, Scene& scene, AutomationHost& host,
                      Log* log = nullptr);

@@ -40,6 +40,7 @@ constexpr std::array COMMANDS = {
     CommandShape{"release", Kind::Release, "release R|L"},
     CommandShape{"expect-text", Kind::ExpectText, "expect-text \"Object Name\" \"text\""},
     CommandShape{"expect-pref", Kind::ExpectPref, "expect-pref KEY VALUE"},
+    CommandShape{"expect-pref-not", Kind::ExpectPrefNot, "expect-pref-not KEY VALUE"},
     CommandShape{"screenshot", Kind::Screenshot, "screenshot FILE.png"},
     CommandShape{"quit", Kind::Quit, "quit"},
 };
@@ -234,6 +235,7 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
             cmd.target = args[0].text;
             break;
         case Kind::ExpectPref:
+        case Kind::ExpectPrefNot:
             expectArgs(*shape, args, 2, 2);
             requireText(args[0], "the preference key");
             cmd.target = args[0].text;
@@ -254,6 +256,48 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
     return cmd;
 }
 
+/// A `repeat N` whose `end` has not come yet: the commands from `first` on are its body.
+struct OpenRepeat {
+    int times = 1;
+    int line = 0;
+    std::size_t first = 0;
+};
+
+/// Most commands a script may unroll to: a typo in a count must not eat the memory.
+constexpr std::size_t MAX_COMMANDS = 1'000'000;
+
+OpenRepeat openRepeat(const std::vector<Token>& tokens, int line, std::size_t first) {
+    if (tokens.size() != 2) {
+        throw LineError{fmt::format("usage: repeat N ... end (got {} argument{})",
+                                    tokens.size() - 1, tokens.size() == 2 ? "" : "s")};
+    }
+    return OpenRepeat{intArg(tokens[1], "the repeat count", 1, 100'000), line, first};
+}
+
+/// Unrolls the innermost open repeat: its body stands `times` times in the command list, each
+/// copy keeping the lines it was written on.
+void closeRepeat(const std::vector<Token>& tokens, std::vector<OpenRepeat>& repeats,
+                 std::vector<ScriptCommand>& commands) {
+    if (tokens.size() != 1) {
+        throw LineError{"end takes no arguments"};
+    }
+    if (repeats.empty()) {
+        throw LineError{"end without a repeat"};
+    }
+    const OpenRepeat open = repeats.back();
+    repeats.pop_back();
+    const std::size_t bodySize = commands.size() - open.first;
+    if (bodySize * static_cast<std::size_t>(open.times) > MAX_COMMANDS - open.first) {
+        throw LineError{fmt::format("the repeat of line {} makes more than {} commands", open.line,
+                                    MAX_COMMANDS)};
+    }
+    for (int copy = 1; copy < open.times; ++copy) {
+        for (std::size_t i = 0; i < bodySize; ++i) {
+            commands.push_back(commands[open.first + i]);
+        }
+    }
+}
+
 }  // namespace
 
 ScriptError::ScriptError(std::string_view origin, int line, std::string_view message)
@@ -268,6 +312,7 @@ AutomationScript AutomationScript::parse(std::string_view text, std::string_view
     }
     int lineNumber = 0;
     std::size_t pos = 0;
+    std::vector<OpenRepeat> repeats;
     while (pos <= text.size()) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
         const std::string_view line = text.substr(pos, end - pos);
@@ -278,6 +323,14 @@ AutomationScript AutomationScript::parse(std::string_view text, std::string_view
             if (tokens.empty()) {
                 continue;
             }
+            if (!tokens[0].quoted && tokens[0].text == "repeat") {
+                repeats.push_back(openRepeat(tokens, lineNumber, script.commands_.size()));
+                continue;
+            }
+            if (!tokens[0].quoted && tokens[0].text == "end") {
+                closeRepeat(tokens, repeats, script.commands_);
+                continue;
+            }
             ScriptCommand cmd = parseCommand(tokens);
             cmd.line = lineNumber;
             cmd.source = sourceOf(line);
@@ -285,6 +338,9 @@ AutomationScript AutomationScript::parse(std::string_view text, std::string_view
         } catch (const LineError& e) {
             throw ScriptError(origin, lineNumber, e.message);
         }
+    }
+    if (!repeats.empty()) {
+        throw ScriptError(origin, repeats.back().line, "repeat without its end");
     }
     return script;
 }

@@ -24,11 +24,13 @@ class ScriptError : public std::runtime_error {
 
 /// An automation script: one command a line, `#` starts a comment outside quotes, arguments
 /// separated by blanks, "double quotes" around arguments with blanks (\" and \\ inside).
-/// The whole text is checked before anything runs.
+/// Lines between `repeat N` and `end` run N times (repeats nest). The whole text is checked
+/// before anything runs.
 class AutomationScript {
   public:
     /// Parses `text`; `origin` names it in error messages. Throws ScriptError at the first
-    /// bad line (unknown command, missing, extra or malformed arguments, unclosed quote).
+    /// bad line (unknown command, missing, extra or malformed arguments, unclosed quote, a
+    /// repeat without its end or an end without its repeat).
     static AutomationScript parse(std::string_view text, std::string_view origin = "script");
     /// Reads and parses a file. Throws ScriptError when it cannot be read or parsed.
     static AutomationScript load(const std::filesystem::path& file);

@@ -19,6 +19,7 @@ struct ScriptCommand {
         Release,              ///< release R|L
         ExpectText,           ///< expect-text "Object Name" "text"
         ExpectPref,           ///< expect-pref KEY VALUE
+        ExpectPrefNot,        ///< expect-pref-not KEY VALUE: stored, with another value
         Screenshot,           ///< screenshot FILE.png
         Quit,                 ///< quit
     };

@@ -20,14 +20,16 @@ GameSession::GameSession(const SessionOptions& options)
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
-    input_.setWindowSize(static_cast<int>(options.windowSize.x), static_cast<int>(options.windowSize.y));
+    input_.setWindowSize(static_cast<int>(options.windowSize.x),
+                         static_cast<int>(options.windowSize.y));
     uiEvents_.setWindowSize(options.windowSize);
 
     physics_ = std::make_unique<engine::PhysicsWorld>(world_.scene);
     physics_->attachTo(world_.loop);
     world_.loop.addHook(engine::FrameHook::BeginFrame, [this] {
         input_.beginFrame();
-        if (eventPump_) eventPump_(input_);
+        if (eventPump_)
+            eventPump_(input_);
     });
     world_.loop.addHook(engine::FrameHook::BeforeUpdate, [this] { feedUi(); });
     // A crash loses at most the frame being played, never the file.
@@ -36,8 +38,8 @@ GameSession::GameSession(const SessionOptions& options)
     gc_ = GameSceneBuilder(world_.scene, options.windowSize).build();
 
     if (options.script) {
-        script_ = std::make_unique<engine::AutomationRunner>(
-            *options.script, world_.scene, *this, &log_);
+        script_ =
+            std::make_unique<engine::AutomationRunner>(*options.script, world_.scene, *this, &log_);
         world_.services.automation = script_.get();
     }
 }
@@ -45,16 +47,20 @@ GameSession::GameSession(const SessionOptions& options)
 GameSession::~GameSession() {
     // Everything in the scene goes before the physics world its colliders are part of.
     script_.reset();
-    for (const auto& root : world_.scene.roots()) world_.scene.destroy(root);
+    for (const auto& root : world_.scene.roots())
+        world_.scene.destroy(root);
     world_.scene.flushDestroyed();
     physics_.reset();
 }
 
 void GameSession::feedUi() {
     uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
-    if (!input_.textTyped().empty()) uiEvents_.typeText(input_.textTyped());
-    if (input_.getKeyDown(engine::key::BACKSPACE)) uiEvents_.backspace();
-    if (input_.getKeyDown(engine::key::RETURN)) uiEvents_.submit();
+    if (!input_.textTyped().empty())
+        uiEvents_.typeText(input_.textTyped());
+    if (input_.getKeyDown(engine::key::BACKSPACE))
+        uiEvents_.backspace();
+    if (input_.getKeyDown(engine::key::RETURN))
+        uiEvents_.submit();
 }
 
 void GameSession::runFrame(float dt) {
@@ -63,16 +69,27 @@ void GameSession::runFrame(float dt) {
         script_->start();
     }
     world_.runFrame(dt);
-    if (script_ && script_->finished()) quit_ = true;
+    if (script_ && script_->finished())
+        quit_ = true;
 }
 
-GlobalController& GameSession::gc() { return *gc_; }
+GlobalController& GameSession::gc() {
+    return *gc_;
+}
 
-int GameSession::exitCode() const { return script_ ? script_->exitCode() : 0; }
+int GameSession::exitCode() const {
+    return script_ ? script_->exitCode() : 0;
+}
 
-std::string GameSession::scriptFailure() const { return script_ ? script_->failureMessage() : ""; }
+std::string GameSession::scriptFailure() const {
+    return script_ ? script_->failureMessage() : "";
+}
 
-std::string GameSession::currentScreen() { return gc_ ? gc_->currentScreen() : std::string(); }
+std::string GameSession::currentScreen() {
+    // A screen counts as shown once its transition is over: a script that waits for it can
+    // click its buttons at once.
+    return gc_ && gc_->allowInput ? gc_->currentScreen() : std::string();
+}
 
 int GameSession::raceStatus() {
     return gc_ && gc_->raceManager ? gc_->raceManager->raceStatus : 0;
@@ -86,7 +103,8 @@ bool GameSession::screenshot(const std::filesystem::path& file) {
 void GameSession::setWindowSize(glm::vec2 pixels) {
     input_.setWindowSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
     uiEvents_.setWindowSize(pixels);
-    for (const engine::Ref<engine::Canvas>& canvas : world_.scene.findComponents<engine::Canvas>(true))
+    for (const engine::Ref<engine::Canvas>& canvas :
+         world_.scene.findComponents<engine::Canvas>(true))
         canvas->setWindowSize(pixels);
 }
 

@@ -20,7 +20,7 @@
 namespace engine {
 class AutomationRunner;
 class PhysicsWorld;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -44,7 +44,7 @@ struct SessionOptions {
 /// scene built in it, the UI event system and an optional automation script, wired into the
 /// frame loop. The windowed game, the headless game and the tests all run through it.
 class GameSession : public engine::AutomationHost {
-public:
+  public:
     /// Opens the store (a damaged one is moved aside) and builds the scene. Throws
     /// engine::PreferenceStoreError when the store cannot be opened or written.
     explicit GameSession(const SessionOptions& options);
@@ -83,12 +83,13 @@ public:
     GlobalController& gc();
 
     // AutomationHost
+    /// The screen shown, once the transition to it is over ("" while one runs).
     std::string currentScreen() override;
     int raceStatus() override;
     bool screenshot(const std::filesystem::path& file) override;
     void quit() override { quit_ = true; }
 
-private:
+  private:
     /// Hands the frame's pointer and typing to the UI, before any update runs.
     void feedUi();
 

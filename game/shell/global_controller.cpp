@@ -6,14 +6,18 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/services.h"
-#include "engine/time/time.h"
+#include "engine/input/input.h"
+#include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "game/camera/camera_controller.h"
 #include "game/camera/environment_controller.h"
 #include "game/creator/clothing_manager.h"
+#include "game/online/leaderboard_manager.h"
 #include "game/online/play_fab_manager.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
@@ -47,12 +51,19 @@ constexpr float FADE_STEP = 0.1f;
 constexpr const char* BUTTON_TAG = "Button";
 /// Name of the running faded transition's routine.
 constexpr const char* FADE_ROUTINE = "screenTransition";
+/// Colour of the start flash (its alpha is animated).
+constexpr float FLASH_GREEN = 217.0f / 255.0f;
+constexpr float FLASH_PEAK_ALPHA = 0.2f;
+/// Alpha per second of real time while the flash rises and while it falls.
+constexpr float FLASH_RISE_RATE = 3.0f;
+constexpr float FLASH_FALL_RATE = -0.35f;
 /// The four events in the order the first-run defaults write them.
 constexpr int FIRST_RUN_EVENT_ORDER[] = {RACE_EVENT_100M, RACE_EVENT_200M, RACE_EVENT_400M,
                                          RACE_EVENT_60M};
 
 void setActive(const engine::Ref<engine::GameObject>& obj, bool on) {
-    if (obj) obj->setActive(on);
+    if (obj)
+        obj->setActive(on);
 }
 
 }  // namespace
@@ -60,8 +71,12 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) {
 GlobalController::GlobalController() = default;
 GlobalController::~GlobalController() = default;
 
-engine::PreferenceStore& GlobalController::prefs() const { return *services().prefs; }
-engine::Log& GlobalController::log() const { return *services().log; }
+engine::PreferenceStore& GlobalController::prefs() const {
+    return *services().prefs;
+}
+engine::Log& GlobalController::log() const {
+    return *services().log;
+}
 
 void GlobalController::awake() {
     racerFactory_ = std::make_unique<RacerFactory>(scene());
@@ -76,7 +91,8 @@ void GlobalController::start() {
     // 1. The scene starts covered.
     setActive(TransitionScreen, true);
     if (TransitionScreen) {
-        if (auto group = TransitionScreen->getComponent<engine::CanvasGroup>()) group->setAlpha(1.0f);
+        if (auto group = TransitionScreen->getComponent<engine::CanvasGroup>())
+            group->setAlpha(1.0f);
     }
     // 2-3. The camera waits at the 100m start; the start screen has not been visited.
     if (cameraController) {
@@ -113,16 +129,21 @@ void GlobalController::start() {
     const int controlsRight = prefs().getInt(PrefKeys::CONTROLS_RIGHT);
 
     // 7-12. The managers, in this order.
-    if (cameraController) cameraController->init(cameraDistance, cameraGameplayMode, cameraReplayMode);
-    if (raceManager) raceManager->init();
+    if (cameraController)
+        cameraController->init(cameraDistance, cameraGameplayMode, cameraReplayMode);
+    if (raceManager)
+        raceManager->init();
     if (environmentController) {
         const int theme = prefs().getInt(PrefKeys::THEME);
         environmentController->currentTheme = theme;
         environmentController->setTheme(theme);
     }
-    if (setupManager) setupManager->init(false);
-    if (settingsManager) settingsManager->init(controlsLeft, controlsRight, cameraDistance, displayMode);
-    if (unlockManager) unlockManager->init(charSlots);
+    if (setupManager)
+        setupManager->init(false);
+    if (settingsManager)
+        settingsManager->init(controlsLeft, controlsRight, cameraDistance, displayMode);
+    if (unlockManager)
+        unlockManager->init(charSlots);
 
     // 13-17. The racer lists, then the two selection lists with their stored IDs.
     racers_backEnd.clear();
@@ -140,15 +161,19 @@ void GlobalController::start() {
     // 18-21. Uncover onto the empty screen and greet the player.
     log().info("打开欢迎界面 第一次吗");
     goEmptyScreen();
-    if (welcomeManager) welcomeManager->show();
-    if (CharacterCreatorScreen) setActive(CharacterCreatorScreen->findChild("Back Button"), false);
+    if (welcomeManager)
+        welcomeManager->show();
+    if (CharacterCreatorScreen)
+        setActive(CharacterCreatorScreen->findChild("Back Button"), false);
 }
 
 void GlobalController::runFirstTimeOperations() {
     // "hasInitialSetup" is not written here: only creating the first racer writes it, so every
     // start before that resets best times, records, scores and settings.
-    for (int event : FIRST_RUN_EVENT_ORDER) saveUserPB(event, NO_TIME_YET);
-    for (int event : FIRST_RUN_EVENT_ORDER) setUserRecord(event, NO_TIME_YET, "None");
+    for (int event : FIRST_RUN_EVENT_ORDER)
+        saveUserPB(event, NO_TIME_YET);
+    for (int event : FIRST_RUN_EVENT_ORDER)
+        setUserRecord(event, NO_TIME_YET, "None");
     prefs().setInt(PrefKeys::TOTAL_SCORE, 0);
     prefs().setInt(PrefKeys::TOTAL_SCORE_BEST_RACER, 0);
     prefs().setFloat(PrefKeys::AUDIO_VOLUME, FIRST_RUN_AUDIO_VOLUME);
@@ -164,25 +189,62 @@ void GlobalController::runFirstTimeOperations() {
 }
 
 void GlobalController::update() {
-    // The race keys and the countdown's hand-over to the race screen come with the race.
+    if (CountdownScreenActive && countdownController) {
+        if (countdownController->state == CountdownController::SET && raceManager) {
+            raceManager->raceStatus = RaceManager::STATUS_SET;
+        }
+        if (countdownController->finished)
+            goRaceScreen();
+    }
+    handleRaceKeys();
     keyPressAgo += time().deltaTime();
+}
+
+void GlobalController::handleRaceKeys() {
+    const engine::Input* input = services().input;
+    if (!input)
+        return;
+    // Checked again before Escape: the cooldown and the restart's fade hold from the first
+    // handled key on, so R and Escape in one frame restart the race rather than start it and
+    // quit it in the same breath.
+    auto keysLive = [this] {
+        return RaceUIActive && allowInput && keyPressAgo >= cooldown_keyPress;
+    };
+    if (keysLive() && input->getKeyDown(engine::key::R)) {
+        restartRace();
+        keyPressAgo = 0.0f;
+    }
+    if (keysLive() && input->getKeyDown(engine::key::ESCAPE)) {
+        quitRace();
+        keyPressAgo = 0.0f;
+    }
 }
 
 // --- screens ------------------------------------------------------------------------------
 
 void GlobalController::goStartScreen() {
     fadeToScreen("Start Screen");
-    if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
+    if (countdownController && countdownController->isRunning) {
+        countdownController->cancelCountdown();
+    }
+    stopRoutine(SETUP_ROUTINE);
+    if (raceManager)
+        raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
 void GlobalController::goSetupScreen() {
     fadeToScreen("Setup Screen");
-    if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
+    // A race still waiting for its set-up must not be laid out behind the setup screen.
+    stopRoutine(SETUP_ROUTINE);
+    if (raceManager)
+        raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
 void GlobalController::goEmptyScreen() {
     fadeToScreen("Empty Screen");
-    if (raceManager) raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
+    stopRoutine(SETUP_ROUTINE);
+    if (raceManager)
+        raceManager->raceStatus = RaceManager::STATUS_INACTIVE;
 }
 
 void GlobalController::goCharacterCreatorScreen() {
@@ -209,7 +271,8 @@ engine::Routine GlobalController::screenTransition(std::string nextScreen, bool 
     setActive(TransitionScreen, true);
     const auto coveredButtons = deactivateAllButtons();
     engine::Ref<engine::CanvasGroup> cover;
-    if (TransitionScreen) cover = TransitionScreen->getComponent<engine::CanvasGroup>();
+    if (TransitionScreen)
+        cover = TransitionScreen->getComponent<engine::CanvasGroup>();
 
     if (!immediate) {
         while (cover && cover->alpha() < 1.0f) {
@@ -249,7 +312,8 @@ void GlobalController::switchOffAllScreens() {
     CharacterCreatorScreenActive = false;
     setActive(CountdownScreen, false);
     CountdownScreenActive = false;
-    if (countdownController) countdownController->hideFalseStartText();
+    if (countdownController)
+        countdownController->hideFalseStartText();
     setActive(RaceScreen, false);
     RaceScreenActive = false;
     setActive(FinishScreen, false);
@@ -265,7 +329,8 @@ void GlobalController::switchOnScreen(const std::string& name) {
     if (name == "Start Screen") {
         setActive(StartScreen, true);
         StartScreenActive = true;
-        if (setupManager) setupManager->setSelectedRaceEvent(RACE_EVENT_100M, false);
+        if (setupManager)
+            setupManager->setSelectedRaceEvent(RACE_EVENT_100M, false);
     } else if (name == "Setup Screen") {
         setActive(SetupScreen, true);
         setActive(previewCamera_setup, true);
@@ -273,12 +338,17 @@ void GlobalController::switchOnScreen(const std::string& name) {
         if (playerSelectButtonList && playerSelectButtonList->numSelected <= 0) {
             log().info("2");
             if (auto first = playerSelectButtonList->getFirst()) {
-                if (auto button = first->getComponent<SelectionButtonScript>()) button->toggle();
+                if (auto button = first->getComponent<SelectionButtonScript>())
+                    button->toggle();
             }
         }
     } else if (name == "Leaderboard Screen") {
         setActive(LeaderboardScreen, true);
         LeaderboardScreenActive = true;
+        if (leaderboardManager) {
+            leaderboardManager->setLeaderboardMode(LeaderboardManager::GLOBAL);
+            leaderboardManager->setEmpty();
+        }
     } else if (name == "Character Creator Screen") {
         setActive(CharacterCreatorScreen, true);
         setActive(canvas_camera, true);
@@ -308,30 +378,81 @@ void GlobalController::switchOnScreen(const std::string& name) {
 std::vector<engine::Ref<engine::GameObject>> GlobalController::deactivateAllButtons() {
     auto objs = scene().findAllWithTag(BUTTON_TAG);
     for (const auto& obj : objs) {
-        if (auto button = obj->getComponent<engine::Button>()) button->interactable = false;
+        auto button = obj->getComponent<engine::Button>();
+        if (!button || !button->interactable)
+            continue;
+        button->interactable = false;
+        heldByTransition_.push_back(button);
     }
     return objs;
 }
 
 void GlobalController::activateButtons(const std::vector<engine::Ref<engine::GameObject>>& objs) {
     for (const auto& obj : objs) {
-        if (!obj) continue;
-        if (auto button = obj->getComponent<engine::Button>()) button->interactable = true;
+        if (!obj)
+            continue;
+        auto button = obj->getComponent<engine::Button>();
+        if (!button)
+            continue;
+        // Only what a transition took is given back: a button another part disabled on
+        // purpose stays disabled.
+        const auto held = std::find(heldByTransition_.begin(), heldByTransition_.end(), button);
+        if (held == heldByTransition_.end())
+            continue;
+        button->interactable = true;
+        heldByTransition_.erase(held);
     }
+    std::erase_if(heldByTransition_, [](const engine::Ref<engine::Button>& b) { return !b; });
+    keepLockedButtonsDisabled();
+}
+
+void GlobalController::keepLockedButtonsDisabled() {
+    if (!unlockManager)
+        return;
+    const UnlockManager& um = *unlockManager;
+    const auto lock = [](const engine::Ref<engine::Button>& button, bool locked) {
+        if (button && locked)
+            button->interactable = false;
+    };
+    lock(um.eventSelect_200m, !um.unlocked_200m);
+    lock(um.eventSelect_400m, !um.unlocked_400m);
+    lock(um.eventSelect_60m, !um.unlocked_60m);
+    lock(um.newRacer, um.characterSlots <= 0);
+}
+
+engine::Routine GlobalController::flash() {
+    if (!screenFlash)
+        co_return;
+    const engine::Ref<engine::Image> image = screenFlash;
+    image->color = glm::vec4(1.0f, FLASH_GREEN, 0.0f, 0.0f);
+    // Real frame time (game time over the time scale): a replay at 4x flashes as a live race.
+    while (image && image->color.a < FLASH_PEAK_ALPHA) {
+        image->color.a += FLASH_RISE_RATE * time().unscaledDeltaTime();
+        co_await engine::nextFrame();
+    }
+    while (image && image->color.a > 0.0f) {
+        image->color.a += FLASH_FALL_RATE * time().unscaledDeltaTime();
+        co_await engine::nextFrame();
+    }
+    if (image)
+        image->color.a = 0.0f;
 }
 
 engine::Routine GlobalController::showNotificationBlip(std::string message, float time) {
-    if (!notificationBlipController) co_return;
+    if (!notificationBlipController)
+        co_return;
     notificationBlipController->setText(message);
     notificationBlipController->show();
     co_await engine::seconds(time);
-    if (notificationBlipController) notificationBlipController->hide();
+    if (notificationBlipController)
+        notificationBlipController->hide();
 }
 
 // --- task queue -------------------------------------------------------------------------------
 
 void GlobalController::doTasks() {
-    if (!taskManager) return;
+    if (!taskManager)
+        return;
     // The length is read again before every step: a task may queue another one.
     for (std::size_t i = 0; i < taskManager->tasks.size(); ++i) {
         const int taskID = taskManager->tasks[i];
@@ -353,11 +474,24 @@ void GlobalController::runTask(int taskID) {
         case TaskManager::LOAD_SELECTED_PLAYER:
             loadSelectedPlayer();
             break;
+        case TaskManager::CREATE_RACER:
+            createRacer();
+            if (!hasInitialSetup && CharacterCreatorScreen) {
+                setActive(CharacterCreatorScreen->findChild("Back Button"), true);
+            }
+            break;
         case TaskManager::CLEAR_RACERS_FROM_SCENE:
             clearRacersFromScene();
             break;
+        case TaskManager::SAVE_PLAYER:
+            savePlayer(lbUpdate);
+            break;
+        case TaskManager::SETUP_REPLAY:
+            setupReplay();
+            break;
         case TaskManager::SAVE_USER_PB:
-            if (raceManager) saveUserPB(raceManager->raceEvent, raceManager->userPB_time);
+            if (raceManager)
+                saveUserPB(raceManager->raceEvent, raceManager->userPB_time);
             break;
         case TaskManager::SET_USER_RECORD:
             if (raceManager && raceManager->player) {
@@ -368,7 +502,8 @@ void GlobalController::runTask(int taskID) {
             break;
         case TaskManager::SAVE_DEFAULT_CAMERA_MODES:
             if (cameraController) {
-                prefs().setInt(PrefKeys::CAMERA_GAMEPLAY_MODE, cameraController->cameraGameplayMode);
+                prefs().setInt(PrefKeys::CAMERA_GAMEPLAY_MODE,
+                               cameraController->cameraGameplayMode);
                 prefs().setInt(PrefKeys::CAMERA_REPLAY_MODE, cameraController->cameraReplayMode);
             }
             break;
@@ -383,14 +518,17 @@ void GlobalController::runTask(int taskID) {
 engine::Ref<engine::GameObject> GlobalController::loadBackEndRacer(const std::string& id,
                                                                    const char* asTag) {
     auto racer = racerStore_->loadRacer(id, selectedRaceEvent, asTag, false, false);
-    if (!racer) return {};  // logged by the store; the race runs without it
-    if (raceManager) racer->setParent(raceManager->RacersBackEndParent, false);
+    if (!racer)
+        return {};  // logged by the store; the race runs without it
+    if (raceManager)
+        racer->setParent(raceManager->RacersBackEndParent, false);
     racers_backEnd.push_back(racer);
     return racer;
 }
 
 void GlobalController::loadSelectedPlayer() {
-    if (!playerSelectButtonList) return;
+    if (!playerSelectButtonList)
+        return;
     std::string id;
     for (const auto& button : playerSelectButtonList->buttons()) {
         if (button->selected) {
@@ -401,22 +539,27 @@ void GlobalController::loadSelectedPlayer() {
     if (id.empty()) {
         log().info("1");
         const auto first = playerSelectButtonList->getFirst();
-        const auto script = first ? first->getComponent<SelectionButtonScript>() : engine::Ref<SelectionButtonScript>();
-        if (!script) return;
+        const auto script = first ? first->getComponent<SelectionButtonScript>()
+                                  : engine::Ref<SelectionButtonScript>();
+        if (!script)
+            return;
         id = script->id;
     }
     auto racer = loadBackEndRacer(id, "Player (Back End)");
-    if (!racer) return;
+    if (!racer)
+        return;
     // The coming race records into fresh arrays.
     racer->getComponent<PlayerAttributes>()->setPaths(PlayerAttributes::DEFAULT_PATH_LENGTH);
     racer->setActive(false);
 }
 
 void GlobalController::loadSelectedRacers() {
-    if (!ghostSelectButtonList) return;
+    if (!ghostSelectButtonList)
+        return;
     for (const auto& button : ghostSelectButtonList->buttons()) {
         // A ghost keeps its loaded recording; the race set-up deactivates it.
-        if (button->selected) loadBackEndRacer(button->id, "Ghost (Back End)");
+        if (button->selected)
+            loadBackEndRacer(button->id, "Ghost (Back End)");
     }
 }
 
@@ -431,32 +574,26 @@ void GlobalController::clearListAndObjects(std::vector<engine::Ref<engine::GameO
     engine::Ref<engine::GameObject> parent;
     // The replay's back-end racers live under the back-end parent too, so clearing the
     // back-end list destroys them as well; the replay list itself destroys nothing.
-    if (raceManager && &list == &racers_backEnd) parent = raceManager->RacersBackEndParent;
-    if (raceManager && &list == &racers) parent = raceManager->RacersFieldParent;
-    if (!parent) return;
-    for (const auto& child : parent->children()) scene().destroy(child);
+    if (raceManager && &list == &racers_backEnd)
+        parent = raceManager->RacersBackEndParent;
+    if (raceManager && &list == &racers)
+        parent = raceManager->RacersFieldParent;
+    if (!parent)
+        return;
+    for (const auto& child : parent->children())
+        scene().destroy(child);
 }
 
 // --- online -----------------------------------------------------------------------------------
 
-engine::Routine GlobalController::handleLogin(bool successMsg, bool failMsg) {
-    if (!playFabManager) co_return;
-    playFabManager->loggedIn = false;
-    playFabManager->login();
-    const engine::Ref<PlayFabManager> adapter = playFabManager;
-    co_await engine::until([adapter] { return !adapter || adapter->loggedIn || adapter->loginError; });
-    if (!adapter) co_return;
-    if (!adapter->loginError) {
-        if (successMsg) startRoutine(showNotificationBlip("Logged in to Steam!", 4.0f));
-    } else if (failMsg) {
-        startRoutine(showNotificationBlip("Could not log in with Steam. Scores will be saved locally.", 4.0f));
-    }
-}
-
 // --- stored racers and records ----------------------------------------------------------------
 
-void GlobalController::saveUserPB(int raceEvent, float time) { racerStore_->saveUserPB(raceEvent, time); }
-float GlobalController::getUserPB(int raceEvent) const { return racerStore_->getUserPB(raceEvent); }
+void GlobalController::saveUserPB(int raceEvent, float time) {
+    racerStore_->saveUserPB(raceEvent, time);
+}
+float GlobalController::getUserPB(int raceEvent) const {
+    return racerStore_->getUserPB(raceEvent);
+}
 void GlobalController::setUserRecord(int raceEvent, float time, const std::string& racerName) {
     racerStore_->setUserRecord(raceEvent, time, racerName);
 }

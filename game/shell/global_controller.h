@@ -14,6 +14,7 @@ class Log;
 class PreferenceStore;
 class Image;
 class CanvasGroup;
+class Button;
 }  // namespace engine
 
 namespace game {
@@ -38,10 +39,23 @@ class RacerFactory;
 /// scene. It runs the start-up sequence, switches screens under a fading cover, works off the
 /// task queue while the screen is covered, and keeps the racers' stored forms.
 class GlobalController : public engine::Component {
-public:
+  public:
     /// Keys of the two stored racer ID lists.
     static constexpr std::string_view PLAYABLE_RACER_MEMORY = RacerIdList::PLAYABLE_RACER_MEMORY;
     static constexpr std::string_view SAVED_RACER_MEMORY = RacerIdList::SAVED_RACER_MEMORY;
+    /// Name of the routine that waits to set the next race up.
+    static constexpr const char* SETUP_ROUTINE = "setupRaceWhenReady";
+    /// A race has eight lanes.
+    static constexpr int MAX_RACERS = 8;
+    /// Shown when a live race cannot start because the player's racer did not load.
+    static constexpr const char* PLAYER_NOT_LOADED_MESSAGE =
+        "This racer could not be loaded. Choose another racer.";
+    /// Shown when a replay has no racer to run.
+    static constexpr const char* NOTHING_TO_REPLAY_MESSAGE =
+        "This race cannot be replayed: no run of it was kept.";
+    /// Shown when the name typed for a new racer keeps no letter, digit or blank.
+    static constexpr const char* NAME_NEEDED_MESSAGE =
+        "Type a name for the racer: letters, digits and blanks.";
 
     GlobalController();
     ~GlobalController() override;
@@ -71,6 +85,9 @@ public:
     void activateButtons(const std::vector<engine::Ref<engine::GameObject>>& objs);
     /// Shows `message` in the notification line for `time` seconds of game time.
     engine::Routine showNotificationBlip(std::string message, float time);
+    /// The start flash over the race screen: up to alpha 0.2 and out again in about 0.7 s of
+    /// real time, whatever the time scale. Started by name ("flash").
+    engine::Routine flash();
     /// Name of the screen last switched to ("" before the first transition).
     const std::string& currentScreen() const { return currentScreen_; }
 
@@ -90,6 +107,8 @@ public:
     void startRaceAsLive(bool newLanes);
     /// Bound, the R key and the end of a false start: the same race again, same lanes.
     void restartRace();
+    /// The Escape key: the race is abandoned and the setup screen shown.
+    void quitRace();
     /// Bound: the last race replayed, every finisher as a ghost.
     void startRaceAsReplay();
     void startRace(int raceEvent, int viewMode, bool newLanes);
@@ -102,15 +121,17 @@ public:
     void loadBots();
     /// A new random bot back-end racer (inactive, under the back-end parent).
     engine::Ref<engine::GameObject> getRandomBot();
-    /// For a replay: deletes the stored racer record `id` + "_REPLAY"; otherwise nothing.
+    /// For a replay: deletes the stored racer record `id` + "_REPLAY" and its runs; otherwise
+    /// nothing.
     void forgetRacer(const std::string& id, const std::string& sourceMemoryLocations,
                      bool forReplay);
     /// Task SETUP_REPLAY: one ghost back-end racer per finisher of the last live race.
     void setupReplay();
     /// Task CREATE_RACER: the creator's racer stored and added to the player list.
     void createRacer();
-    /// Task SAVE_PLAYER: the player's field racer saved with this race's run.
-    void savePlayer();
+    /// Task SAVE_PLAYER: the player's field racer saved with this race's run (under the
+    /// racer's own name) and offered in both lists; `sendToLeaderboard` also sends it.
+    void savePlayer(bool sendToLeaderboard);
     /// Bound: leaves the character creator (to the setup screen, or straight into a race).
     void goScreenAfterCharacterCreation();
 
@@ -133,9 +154,30 @@ public:
     // --- online (declarations and fields of the online work only) -------------------------
     /// Signs in; shows a notification on success and/or failure as asked.
     engine::Routine handleLogin(bool successMsg, bool failMsg);
+    /// Sends upload package `package` of race event `raceEvent` (signing in first when
+    /// needed); a package that cannot be sent is kept under "UnsentScore " + raceEvent, one
+    /// that was sent deletes that key. Uploads go out one at a time.
+    engine::Routine handleLeaderboardSend(std::string package, int raceEvent);
+    /// Starts handleLeaderboardSend for every kept unsent score, events 0 to 3.
+    void sendUnsentScores();
+    /// Clears the adapter's userLeaderboardInfoRetrieved and asks it for the world record.
+    void getWorldRecordInfo(int raceEvent);
+    /// Wires the online work into the game: the racer store's leaderboard send and its
+    /// downloaded racer data, and the re-send of unsent scores after every sign-in. Called
+    /// once by the scene builder.
+    void connectOnline();
+    /// The leaderboard screen's manager.
+    engine::Ref<class LeaderboardManager> leaderboardManager;
     // --- end online ------------------------------------------------------------------------
 
     // --- setup lists, settings and tips (declarations and fields of that work only) -------
+    /// The tips window (first race, first 400m, first leaderboard visit); while it shows,
+    /// tipsManager->tipsShowing() is true and the countdown waits.
+    engine::Ref<class TipsManager> tipsManager;
+    /// The setup screen's tooltip (racer buttons, event buttons, new-racer button).
+    engine::Ref<class TooltipController> tooltipController;
+    /// The dialog that confirms deleting a racer, shared by both selection lists.
+    engine::Ref<class DeleteDialogController> deleteDialogController;
     // --- end setup lists, settings and tips ------------------------------------------------
 
     // --- stored racers and records (kept by the racer store) ------------------------------
@@ -222,7 +264,7 @@ public:
     bool lbUpdate = false;
     int downloadedGhosts = 0;
 
-private:
+  private:
     engine::PreferenceStore& prefs() const;
     engine::Log& log() const;
     /// Starts a faded transition to `nextScreen`, taking over from one already running.
@@ -230,12 +272,25 @@ private:
     void switchOffAllScreens();
     void switchOnScreen(const std::string& name);
     void runTask(int taskID);
+    /// The race keys R and Escape on the countdown and race screens, with their cooldown.
+    void handleRaceKeys();
+    /// Buttons locked by the unlocks (events not yet unlocked, the new-racer button without a
+    /// free slot) are made non-interactable again after a transition gave them back.
+    void keepLockedButtonsDisabled();
+    /// Live races: at most MAX_RACERS back-end racers, the player's and the ghosts first;
+    /// the bots beyond are destroyed.
+    void limitBackEndRacers();
+    /// True when a back-end racer of the player exists.
+    bool hasPlayerBackEndRacer() const;
     /// Loads racer `id` for the selected event as a back-end racer tagged `asTag`.
     engine::Ref<engine::GameObject> loadBackEndRacer(const std::string& id, const char* asTag);
 
     std::unique_ptr<RacerFactory> racerFactory_;
     std::unique_ptr<RacerStore> racerStore_;
     std::string currentScreen_;
+    /// Buttons a transition made non-interactable and will give back; a button that was
+    /// already non-interactable when a transition began is not among them and stays so.
+    std::vector<engine::Ref<engine::Button>> heldByTransition_;
 };
 
 }  // namespace game

@@ -11,15 +11,18 @@ namespace game {
 /// The short notification line ("Logged in", "not saved"...). GlobalController's
 /// showNotificationBlip routine drives it.
 class NotificationBlipController : public engine::Component {
-public:
+  public:
     void show() {
-        if (blip) blip->setActive(true);
+        if (blip)
+            blip->setActive(true);
     }
     void hide() {
-        if (blip) blip->setActive(false);
+        if (blip)
+            blip->setActive(false);
     }
     void setText(const std::string& s) {
-        if (text) text->text = s;
+        if (text)
+            text->text = s;
     }
 
     /// The notification object and its text, wired in the scene.

@@ -31,7 +31,9 @@ inline constexpr std::string_view TOTAL_SCORE_BEST_RACER = "Total Score (Best Ra
 inline constexpr std::string_view CONSENT_ACCEPTED = "1001";
 
 /// "user_PB_100m" and so on: the user's best time of an event (a float).
-inline std::string userPB(int raceEvent) { return "user_PB_" + std::string(eventName(raceEvent)); }
+inline std::string userPB(int raceEvent) {
+    return "user_PB_" + std::string(eventName(raceEvent));
+}
 /// "wr_local_100m" and so on: the local record, time text ":" racer name.
 inline std::string localRecord(int raceEvent) {
     return "wr_local_" + std::string(eventName(raceEvent));
@@ -41,7 +43,9 @@ inline std::string unlockedEvent(int raceEvent) {
     return "unlocked_event_" + std::string(eventName(raceEvent));
 }
 /// "UnsentScore 1" for the 100m: an upload package waiting to be sent.
-inline std::string unsentScore(int raceEvent) { return "UnsentScore " + std::to_string(raceEvent); }
+inline std::string unsentScore(int raceEvent) {
+    return "UnsentScore " + std::to_string(raceEvent);
+}
 
 }  // namespace PrefKeys
 

@@ -9,7 +9,7 @@ namespace game {
 /// The deferred task queue: loads, saves and clears are queued here and run together by
 /// GlobalController::doTasks while a faded screen transition covers the screen.
 class TaskManager : public engine::Component {
-public:
+  public:
     static constexpr int LOAD_SELECTED_RACERS = 2;
     static constexpr int LOAD_SELECTED_PLAYER = 3;
     static constexpr int CREATE_RACER = 4;

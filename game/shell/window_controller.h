@@ -8,7 +8,7 @@ namespace game {
 /// A small window of the game (welcome, help, credits): one scene object that show()
 /// switches on and hide() switches off. Both are bound to controls.
 class WindowController : public engine::Component {
-public:
+  public:
     void show() { setShown(true); }
     void hide() { setShown(false); }
     bool shown() const { return window && window->activeSelf(); }
@@ -16,9 +16,10 @@ public:
     /// The window's object, wired in the scene.
     engine::Ref<engine::GameObject> window;
 
-private:
+  private:
     void setShown(bool on) {
-        if (window) window->setActive(on);
+        if (window)
+            window->setActive(on);
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 using test_support::runTool;
 
 class HeadlessGame : public ::testing::Test {
-protected:
+  protected:
     const std::filesystem::path& dir() const { return scratch_.path(); }
     std::filesystem::path dataDir() const { return dir() / "data"; }
     std::filesystem::path script(const std::string& name) const {
@@ -27,13 +27,13 @@ protected:
         return runTool("sprint-prefs", {"--data-dir", dataDir().string(), "get", key}, dir()).out;
     }
     void setPref(const std::string& key, const std::string& type, const std::string& value) const {
-        ASSERT_EQ(runTool("sprint-prefs", {"--data-dir", dataDir().string(), "set", key, type, value},
-                          dir())
+        ASSERT_EQ(runTool("sprint-prefs",
+                          {"--data-dir", dataDir().string(), "set", key, type, value}, dir())
                       .exitCode,
                   0);
     }
 
-private:
+  private:
     game::test_support::TempDataDir scratch_;
 };
 
@@ -63,6 +63,30 @@ TEST_F(HeadlessGame, AScriptDrivesTheScreensAndTheNameEntry) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+TEST_F(HeadlessGame, AFirstStartRacesTheNewRacerAndASecondStartRacesItAgain) {
+    const auto first = sprint({"--script", script("first_race.txt").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string ids = pref("PLAYABLE RACER IDS");
+    EXPECT_TRUE(ids.starts_with("Ann_")) << ids;
+    EXPECT_EQ(ids.find(':'), std::string::npos) << "one racer: " << ids;
+    // Offered as a ghost after its first saved run.
+    EXPECT_EQ(pref("SAVED RACER IDS"), ids);
+    EXPECT_NE(pref("user_PB_100m"), "3.402823E+38\n");
+
+    const auto second = sprint({"--script", script("second_start.txt").string()});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(pref("PLAYABLE RACER IDS"), ids);
+}
+
+TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRecord) {
+    ASSERT_EQ(sprint({"--script", script("first_race.txt").string()}).exitCode, 0);
+    const auto run = sprint({"--script", script("replay.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto dump =
+        runTool("sprint-prefs", {"--data-dir", dataDir().string(), "dump"}, dir()).out;
+    EXPECT_EQ(dump.find("_REPLAY"), std::string::npos) << dump;
+}
+
 TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
     const auto file = dir() / "wrong.txt";
     std::ofstream(file) << "wait-frames 2\nexpect-pref \"Theme\" 4\nquit\n";
@@ -83,9 +107,9 @@ TEST_F(HeadlessGame, AScriptThatDoesNotParseRunsNothing) {
 
 TEST_F(HeadlessGame, ADataFolderThatCannotBeMadeIsAClearError) {
     std::ofstream(dir() / "a-file") << "not a folder";
-    const auto run = runTool("sprint", {"--headless", "--frames", "1", "--data-dir",
-                                        (dir() / "a-file" / "data").string()},
-                             dir());
+    const auto run = runTool(
+        "sprint",
+        {"--headless", "--frames", "1", "--data-dir", (dir() / "a-file" / "data").string()}, dir());
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("a-file"), std::string::npos) << run.err;
 }

@@ -137,6 +137,8 @@ expect-text "Start Game Button" "开始"
 expect-pref Theme 3
 expect-pref "Camera Distance" 0.50
 expect-pref "Display Mode" Windowed
+expect-pref-not Theme 0
+expect-pref-not "Camera Distance" 0.25
 key-down 114
 key-up 114
 hold R
@@ -228,6 +230,10 @@ TEST_F(AutomationRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
         {"expect-pref Theme three", "found the int \"3\""},
         {"expect-pref \"Camera Distance\" 0.5", "found the float \"0.7\""},
         {"expect-pref Nothing 1", "the key \"Nothing\" is not stored"},
+        {"expect-pref-not Theme 3",
+         "expected \"Theme\" to be other than \"3\", found the int \"3\""},
+        {"expect-pref-not \"Camera Distance\" 0.70", "found the float \"0.7\""},
+        {"expect-pref-not Nothing 1", "the key \"Nothing\" is not stored"},
         {"wait-until screen \"Setup Screen\" 1",
          "still waiting after 1 s of game time; the screen is \"Start Screen\""},
         {"wait-until race-status 3 0.5", "the race status is 0"},
@@ -254,6 +260,16 @@ TEST_F(AutomationRunnerTest, WaitUntilTimesOutInGameTime) {
     EXPECT_TRUE(runner->failed());
     // 1 s of game time at half speed takes 20 frames of 0.1 s.
     EXPECT_EQ(world.time.frameCount(), 20);
+}
+
+TEST_F(AutomationRunnerTest, WaitUntilFailsEvenWhenTheGameClockStopped) {
+    world.time.setTimeScale(0.0f);
+    run("wait-until race-status 3 1\n");
+    EXPECT_TRUE(runner->failed());
+    EXPECT_THAT(runner->failureMessage(), HasSubstr("the clock stopped"));
+    EXPECT_THAT(runner->failureMessage(), HasSubstr("the race status is 0"));
+    // Ten times the time-out in frames of 0.1 s of real time.
+    EXPECT_EQ(world.time.frameCount(), 100);
 }
 
 TEST_F(AutomationRunnerTest, InputCommandsNeedTheInputService) {

@@ -72,6 +72,16 @@ quit
     EXPECT_EQ(c[14].line, 17);
 }
 
+TEST(AutomationScriptParse, ExpectPrefNotTakesAKeyAndTheValueItMustNotHave) {
+    const AutomationScript script =
+        AutomationScript::parse("expect-pref-not \"user_PB_100m\" 3.402823E+38\n");
+    ASSERT_EQ(script.commands().size(), 1u);
+    const ScriptCommand& c = script.commands()[0];
+    EXPECT_EQ(c.kind, Kind::ExpectPrefNot);
+    EXPECT_EQ(c.target, "user_PB_100m");
+    EXPECT_EQ(c.text, "3.402823E+38");
+}
+
 TEST(AutomationScriptParse, WindowsLineEndsBomAndEmptyTexts) {
     const AutomationScript script =
         AutomationScript::parse("\xEF\xBB\xBFwait 0\r\n\r\nexpect-text \"Clock Text\" \"\"\r\n");
@@ -91,6 +101,8 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
         {"clik \"Start Game Button\"", "unknown command \"clik\""},
         {"\"click\" \"Start Game Button\"", "unknown command"},
         {"wait", "usage: wait SECONDS (got 0 arguments)"},
+        {"expect-pref-not Theme", "usage: expect-pref-not KEY VALUE (got 1 argument)"},
+        {"expect-pref-not \"\" 1", "the preference key must not be empty"},
         {"wait soon", "number of seconds"},
         {"wait -1", "number of seconds"},
         {"wait 1,5", "number of seconds"},
@@ -116,6 +128,10 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
         {"expect-pref Theme", "got 1 argument"},
         {"screenshot shot.jpg", "must end in .png"},
         {"quit now", "got 1 argument"},
+        {"repeat", "usage: repeat N ... end (got 0 arguments)"},
+        {"repeat 0", "repeat count"},
+        {"repeat many", "repeat count"},
+        {"end", "end without a repeat"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("wait 1\n# fine so far\n") + c.line + "\nquit\n";
@@ -126,6 +142,53 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
             EXPECT_EQ(e.line(), 3) << c.line;
             EXPECT_THAT(e.what(), HasSubstr("run.txt:3: ")) << c.line;
             EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.line;
+        }
+    }
+}
+
+TEST(AutomationScriptParse, RepeatsUnrollTheirLinesKeepingTheLineNumbers) {
+    const AutomationScript script = AutomationScript::parse(R"(wait-until race-status 3
+repeat 3
+  hold R
+  repeat 2   # nested
+    wait-frames 1
+  end
+  release R
+end
+quit
+)");
+    std::vector<std::pair<Kind, int>> seen;
+    for (const ScriptCommand& c : script.commands())
+        seen.emplace_back(c.kind, c.line);
+    std::vector<std::pair<Kind, int>> expected = {{Kind::WaitUntilRaceStatus, 1}};
+    for (int i = 0; i < 3; ++i) {
+        expected.insert(
+            expected.end(),
+            {{Kind::Hold, 3}, {Kind::WaitFrames, 5}, {Kind::WaitFrames, 5}, {Kind::Release, 7}});
+    }
+    expected.emplace_back(Kind::Quit, 9);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(AutomationScriptParse, ARepeatNeedsItsEndAndABoundedSize) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 1\nrepeat 2\nwait 1\n", 2, "repeat without its end"},
+        {"repeat 2\nrepeat 2\nwait 1\nend\n", 1, "repeat without its end"},
+        {"repeat 100000\nrepeat 100000\nwait 1\nend\nend\n", 5, "makes more than 1000000"},
+        {"repeat 2\nend now\n", 2, "end takes no arguments"},
+    };
+    for (const Case& c : cases) {
+        try {
+            AutomationScript::parse(c.text, "run.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text;
+            EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.text;
         }
     }
 }

@@ -51,7 +51,8 @@ const std::map<std::string, PrefValue> FIRST_RUN_DEFAULTS = {
 
 std::map<std::string, PrefValue> storeContents(engine::PreferenceStore& prefs) {
     std::map<std::string, PrefValue> out;
-    for (const auto& key : prefs.keys()) out.emplace(key, *prefs.find(key));
+    for (const auto& key : prefs.keys())
+        out.emplace(key, *prefs.find(key));
     return out;
 }
 
@@ -136,7 +137,9 @@ TEST_F(StartUpTest, LeavingTheWelcomeWindowDuringTheFirstFadeStillReachesTheStar
     EXPECT_TRUE(gc.StartScreen->activeSelf());
     EXPECT_FALSE(gc.TransitionScreen->activeSelf());
     EXPECT_TRUE(gc.allowInput);
-    EXPECT_TRUE(gc.StartScreen->findChild("Start Game Button")->getComponent<engine::Button>()->interactable);
+    EXPECT_TRUE(gc.StartScreen->findChild("Start Game Button")
+                    ->getComponent<engine::Button>()
+                    ->interactable);
 }
 
 TEST_F(StartUpTest, FailedSignInShowsTheLocalScoresNotice) {

@@ -18,7 +18,7 @@ namespace game {
 namespace {
 
 class TaskQueueTest : public test_support::SessionTest {
-protected:
+  protected:
     void SetUp() override { startGame(); }
 
     GlobalController& gc() { return session().gc(); }
@@ -64,7 +64,8 @@ TEST_F(TaskQueueTest, RunsEveryTaskInOrderInOneCallAndEndsEmpty) {
 
 TEST_F(TaskQueueTest, IdsWithoutWorkDoNothing) {
     const auto before = session().prefs().keys();
-    for (int id : {TaskManager::DISABLE_ANIMATION_STARTSCREEN, 9, 0, -3, 99}) tasks().addTask(id);
+    for (int id : {TaskManager::DISABLE_ANIMATION_STARTSCREEN, 9, 0, -3, 99})
+        tasks().addTask(id);
     gc().doTasks();
     EXPECT_TRUE(tasks().tasks.empty());
     EXPECT_EQ(session().prefs().keys(), before);
@@ -83,7 +84,8 @@ TEST_F(TaskQueueTest, LoadsTheSelectedPlayerAsAnInactiveBackEndRacerEachTimeQueu
         EXPECT_EQ(racer->parent(), gc().raceManager->RacersBackEndParent);
         const auto att = racer->getComponent<PlayerAttributes>();
         EXPECT_EQ(att->id, id);
-        EXPECT_EQ(att->velMagPath->size(), static_cast<std::size_t>(PlayerAttributes::DEFAULT_PATH_LENGTH));
+        EXPECT_EQ(att->velMagPath->size(),
+                  static_cast<std::size_t>(PlayerAttributes::DEFAULT_PATH_LENGTH));
     }
     EXPECT_FALSE(session().logRecorder()->contains("error loading racer"));
 }
@@ -101,7 +103,8 @@ TEST_F(TaskQueueTest, ARacerThatDoesNotParseIsLoggedAndTheQueueStillEndsEmpty) {
     EXPECT_TRUE(gc().racers_backEnd.empty());
     EXPECT_TRUE(session().logRecorder()->contains("error loading racer: " + id));
     // The task after the failed one still ran, and the damaged record was left as it was.
-    EXPECT_EQ(session().prefs().getInt("Camera Gameplay Mode"), gc().cameraController->cameraGameplayMode);
+    EXPECT_EQ(session().prefs().getInt("Camera Gameplay Mode"),
+              gc().cameraController->cameraGameplayMode);
     EXPECT_EQ(session().prefs().getString(RacerStore::pathsKey(id, RACE_EVENT_100M)), "x:0::::::");
 }
 
