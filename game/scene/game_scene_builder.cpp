@@ -18,6 +18,9 @@
 #include "game/race/race_manager.h"
 #include "game/race/race_triggers.h"
 #include "game/race/splits_controller.h"
+#include "game/scene/setup_screen_builder.h"
+#include "game/scene/race_scene_builder.h"
+#include "game/scene/leaderboard_screen_builder.h"
 #include "game/scene/stadium_builder.h"
 #include "game/scene/track_layout.h"
 #include "game/shell/credits_window_controller.h"
@@ -166,6 +169,10 @@ void GameSceneBuilder::buildStartScreen() {
     ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 520.0f}, WIDE_BUTTON, "开始");
     ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 380.0f}, WIDE_BUTTON, "排行榜");
     ui_.button("Settings Button", gc_->StartScreen, {960.0f, 240.0f}, WIDE_BUTTON, "设置");
+    // Small buttons in the corners open the help and credits windows.
+    constexpr glm::vec2 cornerButton{280.0f, 90.0f};
+    ui_.button("Help Button", gc_->StartScreen, {1640.0f, 100.0f}, cornerButton, "帮助");
+    ui_.button("Credits Button", gc_->StartScreen, {280.0f, 100.0f}, cornerButton, "制作");
 }
 
 void GameSceneBuilder::buildSetupScreen() {
@@ -217,6 +224,7 @@ void GameSceneBuilder::buildSetupScreen() {
     ui_.button("Bot Plus Button", s, {1100.0f, 150.0f}, SMALL_BUTTON, "+");
     ui_.button("Start Race Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "开始比赛");
     gc_->setupManager->botCountText = botCount;
+    SetupScreenBuilder(scene_, ui_, gc_, canvas_).buildSetupScreen();
 }
 
 void GameSceneBuilder::buildCharacterCreatorScreen() {
@@ -245,9 +253,10 @@ void GameSceneBuilder::buildRaceScreens() {
     split->setActive(false);
 
     gc_->CountdownScreen = screen("Countdown Screen");
-    auto falseStart0 = ui_.text("False Start Text 0", gc_->CountdownScreen, SCREEN_CENTRE,
+    // On the canvas itself: the message shows over the race screen a false start switches to.
+    auto falseStart0 = ui_.text("False Start Text 0", canvas_, SCREEN_CENTRE,
                                 {1200.0f, 200.0f}, "", TITLE_FONT_SIZE);
-    auto falseStart1 = ui_.text("False Start Text 1", gc_->CountdownScreen,
+    auto falseStart1 = ui_.text("False Start Text 1", canvas_,
                                 SCREEN_CENTRE + glm::vec2(6.0f, -6.0f), {1200.0f, 200.0f}, "",
                                 TITLE_FONT_SIZE);
     gc_->countdownController->falseStartText0 = falseStart0->gameObject();
@@ -265,10 +274,12 @@ void GameSceneBuilder::buildRaceScreens() {
     ui_.button("Restart Button", gc_->FinishScreen, {560.0f, 150.0f}, WIDE_BUTTON, "重新开始");
     ui_.button("Replay Button", gc_->FinishScreen, {1010.0f, 150.0f}, WIDE_BUTTON, "回放");
     ui_.button("Results Back Button", gc_->FinishScreen, {1460.0f, 150.0f}, WIDE_BUTTON, "返回");
+    RaceSceneBuilder(scene_, ui_, gc_).build(stadium_);
 }
 
 void GameSceneBuilder::buildOtherScreens() {
     gc_->LeaderboardScreen = screen("Leaderboard Screen");
+    LeaderboardScreenBuilder(scene_, ui_, gc_, canvas_).build(gc_->LeaderboardScreen);
 }
 
 void GameSceneBuilder::buildWindows() {
@@ -289,6 +300,7 @@ void GameSceneBuilder::buildWindows() {
         ui_.text("Unlock Text", unlock, {550.0f, 260.0f}, {1000.0f, 160.0f}, "", BODY_FONT_SIZE);
     ui_.button("Unlock Close Button", unlock, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
     unlock->setActive(false);
+    SetupScreenBuilder(scene_, ui_, gc_, canvas_).buildWindows();
 }
 
 void GameSceneBuilder::buildTransitionAndNotification() {
@@ -298,6 +310,26 @@ void GameSceneBuilder::buildTransitionAndNotification() {
     gc_->notificationBlipController->text =
         ui_.text("Notification Text", blip, {960.0f, 40.0f}, {1900.0f, 80.0f}, "", 36);
     blip->setActive(false);
+
+    // The help and credits windows lie over every screen, under the cover.
+    constexpr const char* helpText =
+        "<b>怎么跑</b>\n按住 <b>R</b> / <b>L</b> 抬起腿, 松开落地发力; 左右交替, 保持节奏。\n"
+        "起跑前按腿算抢跑。\n比赛中: <b>R</b> 重新开始, <b>Esc</b> 退出, <b>C</b> 换镜头。";
+    constexpr const char* creditsText = "<b>短跑</b>\n设计与制作: 短跑团队";
+    const auto window = [this](const char* name, const char* text, const char* closeName) {
+        auto w = ui_.panel(name, canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
+        ui_.text(std::string(name) + " Text", w, {550.0f, 380.0f}, {1000.0f, 440.0f}, text,
+                 BODY_FONT_SIZE);
+        ui_.button(closeName, w, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
+        w->setActive(false);
+        return w;
+    };
+    auto help = scene_.createObject("Help Window Controller", managers_)
+                    ->addComponent<HelpWindowController>();
+    help->window = window("Help Window", helpText, "Help Close Button");
+    auto credits = scene_.createObject("Credits Window Controller", managers_)
+                       ->addComponent<CreditsWindowController>();
+    credits->window = window("Credits Window", creditsText, "Credits Close Button");
 
     // Made last, so it covers everything; at alpha 0 it lets pointer input through.
     gc_->TransitionScreen = ui_.fullPanel("Transition Screen", canvas_, COVER_COLOUR);
@@ -339,6 +371,60 @@ void GameSceneBuilder::bindControls() {
     onClick("Bot Minus Button", [gc] {
         if (gc) gc->setupManager->incrementBotCount(-1);
     });
+    onClick("Create Racer Button", [gc] {
+        if (!gc) return;
+        // A name of nothing but signs would make a racer nobody can tell apart: ask again.
+        engine::Ref<engine::InputField> typed;
+        if (gc->nameInputField) typed = gc->nameInputField->getComponent<engine::InputField>();
+        if (!typed || GlobalController::legalizeEnteredName(typed->text()).empty()) {
+            gc->startRoutine(gc->showNotificationBlip(GlobalController::NAME_NEEDED_MESSAGE, 4.0f));
+            return;
+        }
+        // Queued first, so the new racer is stored and selected before the player is loaded.
+        gc->taskManager->addTask(TaskManager::CREATE_RACER);
+        gc->goScreenAfterCharacterCreation();
+    });
+    onClick("Back Button", [gc] {
+        if (gc) gc->goSetupScreen();
+    });
+    onClick("Leaderboard Button", [gc] {
+        if (gc) gc->goLeaderboardScreen();
+    });
+    onClick("Restart Button", [gc] {
+        if (gc) gc->restartRace();
+    });
+    onClick("Replay Button", [gc] {
+        if (gc) gc->startRaceAsReplay();
+    });
+    onClick("Results Back Button", [gc] {
+        if (gc) gc->goSetupScreen();
+    });
+    struct WindowControls {
+        const char* open;
+        const char* close;
+        const char* controllerName;
+    };
+    for (const WindowControls& w :
+         {WindowControls{"Help Button", "Help Close Button", "Help Window Controller"},
+          WindowControls{"Credits Button", "Credits Close Button",
+                         "Credits Window Controller"}}) {
+        engine::Ref<WindowController> controller;
+        if (auto obj = managers_->findChild(w.controllerName))
+            controller = obj->getComponent<WindowController>();
+        onClick(w.open, [controller] {
+            if (controller) controller->show();
+        });
+        onClick(w.close, [controller] {
+            if (controller) controller->hide();
+        });
+    }
+    // The flash panel starts transparent, so it was made without an image; the flash needs
+    // one, and it must let the leg buttons under it take the pointer.
+    if (auto flash = canvas_->findDescendant("Screen Flash"); flash && !gc_->screenFlash) {
+        gc_->screenFlash = flash->addComponent<engine::Image>();
+        gc_->screenFlash->color = glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f);
+    }
+    if (gc_->screenFlash) gc_->screenFlash->raycastTarget = false;
 }
 
 }  // namespace game

@@ -11,11 +11,15 @@
 #include "engine/text/split.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/race/race_event.h"
+#include "game/shell/global_controller.h"
+#include "game/ui/delete_dialog_controller.h"
 #include "game/ui/selection_list_script.h"
 #include "game/ui/setup_manager.h"
+#include "game/ui/tooltip_controller.h"
 
 namespace game {
 
@@ -26,6 +30,10 @@ constexpr const char* BUTTON_TAG = "Button";
 constexpr float NAME_SHARE = 2.0f / 3.0f;
 constexpr float TEXT_SIZE_SHARE = 0.45f;  ///< font size as a share of the button's height
 constexpr glm::vec4 LABEL_COLOUR{0.1f, 0.1f, 0.1f, 1.0f};
+/// The delete control: a square a bit smaller than the button's height, in a warning red.
+constexpr float DELETE_SHARE = 0.7f;
+constexpr float DELETE_GAP = 8.0f;
+constexpr glm::vec4 DELETE_COLOUR{0.85f, 0.3f, 0.3f, 0.9f};
 
 struct Hsv {
     float h, s, v;
@@ -206,6 +214,63 @@ void SelectionButtonScript::toggle() {
             }
         }
     }
+    // The game has no preview animation to hide it, so the preview racer shows itself only
+    // while a player racer is chosen.
+    if (l->isPlayerList() && l->previewRacer)
+        l->previewRacer->setActive(l->numSelected > 0);
+}
+
+void SelectionButtonScript::showTooltip() {
+    if (!list || !list->ttc)
+        return;
+    list->ttc->show(TOOLTIP_SECONDS);
+    list->ttc->setText(std::string(MADE_BY) + displayName);
+}
+
+void SelectionButtonScript::hideTooltip() {
+    if (list && list->ttc)
+        list->ttc->hide();
+}
+
+void SelectionButtonScript::showDeleteDialog() {
+    SelectionListScript* l = list.get();
+    if (l == nullptr)
+        return;
+    const auto dialog = l->ddc;
+    if (!dialog) {
+        removeThisButtonAndForgetAssociatedRacer();
+        return;
+    }
+    if (l->buttonIDs.size() <= 1)
+        return;  // the last racer of a list stays
+    if (dialog->list1)
+        dialog->list1->buttonToDelete = dialog->list1->getButtonScript(id);
+    if (dialog->list2)
+        dialog->list2->buttonToDelete = dialog->list2->getButtonScript(id);
+    dialog->show();
+}
+
+void SelectionButtonScript::removeThisButtonAndForgetAssociatedRacer() {
+    SelectionListScript* l = list.get();
+    if (l == nullptr)
+        return;
+    if (selected) {
+        --l->numSelected;
+        auto& ids = l->selectedButtonIDs;
+        if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end())
+            ids.erase(at);
+        selected = false;
+    }
+    const std::string racer = id;  // the button goes, the ID is still needed
+    if (l->gc)
+        l->gc->forgetRacer(racer, l->sourceMemory, false);
+    l->forgetStoredRacer(racer);
+    l->removeButton(racer);
+    // A ghost let go frees a lane for a bot.
+    if (l->isGhostList()) {
+        if (auto setup = l->setupManager())
+            setup->botCount_max = SetupManager::MAX_BOTS - l->numSelected;
+    }
 }
 
 glm::vec4 SelectionButtonScript::scaleSaturation(glm::vec4 c, float factor) {
@@ -240,6 +305,22 @@ engine::Ref<engine::GameObject> SelectionButtonScript::makeTemplate(
               engine::TextAnchor::MiddleLeft);
     makeLabel(scene, obj, "TimeText", {nameSize.x + timeSize.x * 0.5f, size.y * 0.5f}, timeSize,
               engine::TextAnchor::MiddleRight);
+    obj->addComponent<engine::PointerEvents>();
+
+    // The delete control sits just outside the button's right edge, so it never covers the time.
+    const float side = size.y * DELETE_SHARE;
+    auto del = scene.createObject(std::string(DELETE_BUTTON), obj);
+    del->setTag(BUTTON_TAG);
+    auto delRect = del->addComponent<engine::RectTransform>();
+    delRect->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    delRect->setPivot({0.0f, 0.5f});
+    delRect->setSizeDelta({side, side});
+    delRect->setAnchoredPosition({size.x + DELETE_GAP, size.y * 0.5f});
+    del->addComponent<engine::Image>()->color = DELETE_COLOUR;
+    del->addComponent<engine::Button>();
+    makeLabel(scene, del, "Text", {side * 0.5f, side * 0.5f}, {side, side},
+              engine::TextAnchor::MiddleCenter)
+        ->text = "×";
     obj->setActive(false);
     return obj;
 }

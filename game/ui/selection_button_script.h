@@ -34,6 +34,11 @@ class SelectionButtonScript : public engine::Cloneable<SelectionButtonScript> {
     static constexpr std::string_view NO_TIME = "-1";
     /// What TimeText shows for a racer with no time.
     static constexpr std::string_view NO_TIME_TEXT = "--";
+    /// What the tooltip shows before the creator's display name, and for how long.
+    static constexpr std::string_view MADE_BY = "设置者 ";
+    static constexpr float TOOLTIP_SECONDS = 3.0f;
+    /// Name of the delete control under each racer button.
+    static constexpr std::string_view DELETE_BUTTON = "Delete Button";
     /// setColor states.
     static constexpr std::string_view SELECTED = "selected";
     static constexpr std::string_view UNSELECTED = "unselected";
@@ -66,6 +71,15 @@ class SelectionButtonScript : public engine::Cloneable<SelectionButtonScript> {
     /// "selected" triples the image colour's saturation, any other state divides it by three
     /// (hue and value kept, no clamping, alpha 1).
     void setColor(std::string_view state);
+    /// Bound to the pointer entering: the creator's name in the list's tooltip for 3 seconds.
+    void showTooltip();
+    /// Bound to the pointer leaving: hides the list's tooltip.
+    void hideTooltip();
+    /// Bound to the button's delete control: asks the list's dialog (or, without one, deletes
+    /// at once). The last button of a list cannot be deleted.
+    void showDeleteDialog();
+    /// Deselects the button, forgets its racer in the store and removes it from the list.
+    void removeThisButtonAndForgetAssociatedRacer();
     /// The time as a number; -1 for no time.
     float timeValue() const;
 

@@ -9,12 +9,14 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "game/race/race_event.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_id_list.h"
 #include "game/racer/racer_store.h"
 #include "game/shell/global_controller.h"
+#include "game/ui/delete_dialog_controller.h"
 #include "game/ui/setup_manager.h"
 
 namespace game {
@@ -105,6 +107,24 @@ engine::Ref<engine::GameObject> SelectionListScript::makeButton(const std::strin
             if (script)
                 script->toggle();
         });
+    }
+    if (auto pointer = obj->getComponent<engine::PointerEvents>()) {
+        pointer->onPointerEnter.addListener([script](const engine::PointerEvent&) {
+            if (script)
+                script->showTooltip();
+        });
+        pointer->onPointerExit.addListener([script](const engine::PointerEvent&) {
+            if (script)
+                script->hideTooltip();
+        });
+    }
+    if (auto del = obj->findChild(SelectionButtonScript::DELETE_BUTTON)) {
+        if (auto button = del->getComponent<engine::Button>()) {
+            button->onClick.addListener([script] {
+                if (script)
+                    script->showDeleteDialog();
+            });
+        }
     }
     script->init(selfRef<SelectionListScript>());
     script->setFromRecord(id, record, raceEvent);
@@ -216,6 +236,40 @@ void SelectionListScript::setPreviewRacer(const std::string& id) {
     preview->setBodyProportions(PlayerAttributes::FROM_THIS);
     preview->setStats(PlayerAttributes::FROM_THIS);
     scene().destroy(temporary);
+}
+
+bool SelectionListScript::deleteButtonToDelete() {
+    bool removed = false;
+    // A button destroyed meanwhile (an event change rebuilt the list) is not deleted twice.
+    if (buttonToDelete && !buttonToDelete->object().destroyRequested()) {
+        buttonToDelete->removeThisButtonAndForgetAssociatedRacer();
+        removed = true;
+    }
+    buttonToDelete = {};
+    if (ddc)
+        ddc->hide();
+    return removed;
+}
+
+void SelectionListScript::forgetStoredRacer(const std::string& id) const {
+    engine::PreferenceStore* prefs = services().prefs;
+    if (prefs == nullptr || id.empty())
+        return;
+    RacerIdList(*prefs, sourceMemory).remove(id);
+    // A racer still listed elsewhere (a ghost of a deleted playable racer) keeps its record.
+    if (RacerIdList(*prefs, RacerIdList::PLAYABLE_RACER_MEMORY).contains(id) ||
+        RacerIdList(*prefs, RacerIdList::SAVED_RACER_MEMORY).contains(id)) {
+        return;
+    }
+    prefs->deleteKey(id);
+    // The runs a replay left behind go with it.
+    const std::string replayKey = RacerStore::recordKey(id, true);
+    for (int event = RACE_EVENT_60M; event < RACE_EVENT_COUNT; ++event) {
+        prefs->deleteKey(RacerStore::pathsKey(id, event));
+        prefs->deleteKey(RacerStore::pathsKey(replayKey, event));
+    }
+    if (services().log)
+        services().log->info("racer {} deleted from the store", id);
 }
 
 bool SelectionListScript::isPlayerList() const {

@@ -14,8 +14,10 @@
 
 namespace game {
 
+class DeleteDialogController;
 class GlobalController;
 class SetupManager;
+class TooltipController;
 
 /// A list of racer buttons on the setup screen: the player list (the racer the player runs)
 /// or the ghost list (the ghosts beside the player). The buttons are the children of `grid`
@@ -42,6 +44,10 @@ class SelectionListScript : public engine::Cloneable<SelectionListScript> {
     std::string sourceMemory;
     /// The racer object on the setup screen that shows the selected player racer.
     engine::Ref<engine::GameObject> previewRacer;
+    /// The delete dialog; unset, a delete request removes the button at once.
+    engine::Ref<DeleteDialogController> ddc;
+    /// The tooltip; unset, no tooltip is shown.
+    engine::Ref<TooltipController> ttc;
     /// The button that the open delete dialog will remove from this list.
     engine::Ref<SelectionButtonScript> buttonToDelete;
 
@@ -79,6 +85,12 @@ class SelectionListScript : public engine::Cloneable<SelectionListScript> {
     void clear();
     /// Dresses the preview racer as racer `id` (nothing when it cannot be loaded).
     void setPreviewRacer(const std::string& id);
+    /// The open dialog's choice: removes buttonToDelete (if it still exists) and forgets its
+    /// racer, then hides the dialog. True when a button was removed.
+    bool deleteButtonToDelete();
+    /// Takes racer `id` off this list's stored ID list; once no stored list names it, its
+    /// racer record and its four paths-for-event records are deleted too.
+    void forgetStoredRacer(const std::string& id) const;
 
     /// The list of playable racers, or of saved (ghost) racers, by its sourceMemory.
     bool isPlayerList() const;

@@ -4,6 +4,8 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
+#include "game/ui/tooltip_controller.h"
 #include "tests/game/ui/setup_fixture.h"
 
 namespace game::testing {
@@ -53,7 +55,7 @@ TEST_F(SelectionListTest, InitShowsTheStoredRacers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "<absent>");
         std::string_view key = c.ghostList ? GlobalController::SAVED_RACER_MEMORY
-                                      : GlobalController::PLAYABLE_RACER_MEMORY;
+                                           : GlobalController::PLAYABLE_RACER_MEMORY;
         prefs.deleteKey(key);
         if (c.stored)
             prefs.setString(key, c.stored);
@@ -156,6 +158,56 @@ TEST_F(SelectionListTest, PlayerListReplacesItsSelection) {
     bob->toggle();
     EXPECT_FALSE(bob->selected);
     EXPECT_EQ(player->numSelected, 0);
+}
+
+TEST_F(SelectionListTest, ThePreviewRacerShowsOnlyWhileAPlayerIsChosen) {
+    prefs.setString("PLAYABLE RACER IDS", "Ann_dev_000000001:Bob_dev_000000002");
+    initPlayerList();
+    player->previewRacer = world.scene.createObject("Preview Racer");
+    player->previewRacer->setActive(false);
+    const auto ann = player->getButtonScript("Ann_dev_000000001");
+    const auto bob = player->getButtonScript("Bob_dev_000000002");
+
+    struct Step {
+        engine::Ref<SelectionButtonScript> pressed;
+        bool shown;
+    };
+    const Step steps[] = {{ann, true}, {bob, true}, {bob, false}, {ann, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.pressed->id);
+        s.pressed->toggle();
+        EXPECT_EQ(player->previewRacer->activeSelf(), s.shown);
+    }
+}
+
+TEST_F(SelectionListTest, PointingAtAButtonTellsWhoMadeTheRacer) {
+    prefs.setString("PLAYABLE RACER IDS", "Ann_dev_000000001:Cat_x_000000003");
+    initPlayerList();
+    const auto ann = player->getButton("Ann_dev_000000001");
+    // Without a tooltip nothing happens.
+    ann->getComponent<engine::PointerEvents>()->handlePointerEnter(engine::PointerEvent{});
+
+    auto tooltipObject = world.scene.createObject("Tooltip");
+    auto tooltip = tooltipObject->addComponent<TooltipController>();
+    tooltip->text =
+        world.scene.createObject("Tooltip Text", tooltipObject)->addComponent<engine::Text>();
+    player->ttc = tooltip;
+    world.runFrame(FRAME);  // sized and hidden at start
+    ASSERT_FALSE(tooltip->shown());
+
+    ann->getComponent<engine::PointerEvents>()->handlePointerEnter(engine::PointerEvent{});
+    EXPECT_TRUE(tooltip->shown());
+    EXPECT_EQ(tooltip->text->text, "设置者 dev");
+    ann->getComponent<engine::PointerEvents>()->handlePointerExit(engine::PointerEvent{});
+    EXPECT_FALSE(tooltip->shown());
+
+    // A button destroyed under the pointer never sees it leave: the tooltip goes by itself.
+    player->getButtonScript("Cat_x_000000003")->showTooltip();
+    EXPECT_EQ(tooltip->text->text, "设置者 x");
+    world.runFrames(170, FRAME);
+    EXPECT_TRUE(tooltip->shown());
+    world.runFrames(15, FRAME);
+    EXPECT_FALSE(tooltip->shown());
 }
 
 TEST_F(SelectionListTest, GhostSelectionsLeaveRoomForBots) {

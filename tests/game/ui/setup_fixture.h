@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/text.h"
 #include "game/camera/camera_controller.h"
 #include "game/racer/racer_record.h"
+#include "game/racer/racer_store.h"
 #include "game/shell/global_controller.h"
 #include "game/ui/selection_list_script.h"
 #include "game/ui/setup_manager.h"
@@ -27,6 +29,7 @@ class SetupScreenTest : public ::testing::Test {
     SetupScreenTest() {
         world.services.prefs = &prefs;
         world.services.log = &log;
+        world.services.input = &input;
         auto managers = world.scene.createObject("Managers");
         managers->setActive(false);
         gc = managers->addComponent<GlobalController>();
@@ -68,6 +71,13 @@ class SetupScreenTest : public ::testing::Test {
         record.personalBests = bests;
         prefs.setString(id, record.encode().value());
     }
+    /// Stores a racer record and a placeholder under each of its four paths-for-event keys.
+    void storeRacerWithPaths(const std::string& id, const std::string& name,
+                             std::array<float, 4> bests) {
+        storeRacer(id, name, bests);
+        for (int event = 0; event < RACE_EVENT_COUNT; ++event)
+            prefs.setString(RacerStore::pathsKey(id, event), "paths");
+    }
 
     /// The IDs of a list's buttons in display order, those being destroyed left out.
     static std::vector<std::string> shownIDs(const SelectionListScript& list) {
@@ -93,6 +103,7 @@ class SetupScreenTest : public ::testing::Test {
 
     engine::PreferenceStore prefs = engine::PreferenceStore::inMemory();
     engine::Log log;
+    engine::Input input;
     std::shared_ptr<engine::LogRecorder> recorder = log.addRecorder();
     engine::World world;
     engine::Ref<GlobalController> gc;
