@@ -15,6 +15,7 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/render/renderer.h"
 #include "game/camera/camera_controller.h"
+#include "game/online/play_fab_manager.h"
 #include "game/scene/game_session.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
@@ -222,6 +223,9 @@ int main(int argc, char** argv) {
             o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
         engine::ensureDataDir(options.dataDir);
         game::GameSession session(options);
+        // Before the first frame: the start-up sign-in goes to this address.
+        if (!o.leaderboard.empty() && session.gc().playFabManager)
+            session.gc().playFabManager->setServiceUrl(o.leaderboard);
         return o.headless ? runHeadless(session, o) : runWindowed(session, o);
     } catch (const std::exception& e) {
         // A data folder that cannot be written, a store that cannot be opened, a bad script.

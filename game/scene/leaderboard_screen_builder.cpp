@@ -1,0 +1,152 @@
+#include "game/scene/leaderboard_screen_builder.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/online/leaderboard_entry_button_controller.h"
+#include "game/online/leaderboard_manager.h"
+#include "game/scene/ui_builder.h"
+#include "game/shell/global_controller.h"
+#include "game/ui/tooltip_controller.h"
+
+namespace game {
+namespace {
+
+/// The board buttons along the top: the four race events, then the two score boards.
+struct BoardButton {
+    const char* name;
+    const char* label;
+    int board;
+};
+constexpr BoardButton BOARD_BUTTONS[] = {
+    {"Leaderboard 60m Button", "60m", 0},          {"Leaderboard 100m Button", "100m", 1},
+    {"Leaderboard 200m Button", "200m", 2},        {"Leaderboard 400m Button", "400m", 3},
+    {"Leaderboard Total Score Button", "总分", 4}, {"Leaderboard Best Racer Button", "最佳选手", 5},
+};
+constexpr glm::vec2 BOARD_BUTTON{260.0f, 90.0f};
+constexpr float BOARD_ROW_Y = 960.0f;
+constexpr float BOARD_FIRST_X = 235.0f;
+constexpr float BOARD_STEP_X = 290.0f;
+constexpr glm::vec2 SIDE_BUTTON{300.0f, 90.0f};
+constexpr float SIDE_X = 1700.0f;
+constexpr int HEADER_FONT_SIZE = 56;
+constexpr int ROW_FONT_SIZE = 32;
+constexpr int INDICATOR_FONT_SIZE = 44;
+/// Ten rows from just under the board buttons.
+constexpr glm::vec2 ROW_SIZE{1300.0f, 64.0f};
+constexpr glm::vec2 FIRST_ROW_CENTRE{760.0f, 800.0f};
+constexpr float ROW_SPACING = 70.0f;
+constexpr glm::vec4 ROW_COLOUR{1.0f, 1.0f, 1.0f, 0.85f};
+constexpr glm::vec4 TOOLTIP_COLOUR{0.1f, 0.1f, 0.1f, 0.9f};
+
+}  // namespace
+
+LeaderboardScreenBuilder::LeaderboardScreenBuilder(engine::Scene& scene, UiBuilder& ui,
+                                                   engine::Ref<GlobalController> gc,
+                                                   engine::Ref<engine::GameObject> canvas)
+    : scene_(scene), ui_(ui), gc_(gc), canvas_(canvas) {}
+
+void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
+    // On the screen's own object: every entry to the screen resets it (onEnable).
+    const auto lbm = screen->addComponent<LeaderboardManager>();
+    lbm->gc = gc_;
+    gc_->leaderboardManager = lbm;
+    gc_->connectOnline();
+
+    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1040.0f},
+                               {800.0f, 70.0f}, "", HEADER_FONT_SIZE);
+    for (std::size_t i = 0; i < std::size(BOARD_BUTTONS); ++i) {
+        const BoardButton& b = BOARD_BUTTONS[i];
+        const auto button = ui_.button(
+            b.name, screen, {BOARD_FIRST_X + BOARD_STEP_X * static_cast<float>(i), BOARD_ROW_Y},
+            BOARD_BUTTON, b.label);
+        const int board = b.board;
+        button->onClick.addListener([lbm, board] {
+            if (lbm)
+                lbm->init(board);
+        });
+        lbm->eventButtons.push_back(button);
+    }
+
+    auto side = [&](const char* name, float y, const char* label) {
+        return ui_.button(name, screen, {SIDE_X, y}, SIDE_BUTTON, label);
+    };
+    side("Leaderboard Mode Button", 820.0f, "全球/朋友")->onClick.addListener([lbm] {
+        if (lbm)
+            lbm->toggleLeaderboardMode();
+    });
+    side("Leaderboard Refresh Button", 710.0f, "刷新")->onClick.addListener([lbm] {
+        if (lbm)
+            lbm->refresh();
+    });
+    side("Previous Page Button", 600.0f, "上一页")->onClick.addListener([lbm] {
+        if (lbm)
+            lbm->prevPage();
+    });
+    side("Next Page Button", 490.0f, "下一页")->onClick.addListener([lbm] {
+        if (lbm)
+            lbm->nextPage();
+    });
+    lbm->pageNumText =
+        ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1", ROW_FONT_SIZE);
+    lbm->yourRankButton = side("Your Rank Button", 300.0f, "我的排名");
+    lbm->yourRankButton->onClick.addListener([lbm] {
+        if (lbm)
+            lbm->getLeaderboardAroundThisUser();
+    });
+    lbm->yourRankButton->interactable = false;
+    lbm->yourRankNumText =
+        ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f}, "#", ROW_FONT_SIZE);
+
+    lbm->loadingIcon = ui_.text("Loading Icon", screen, {760.0f, 540.0f}, {400.0f, 80.0f}, "...",
+                                INDICATOR_FONT_SIZE)
+                           ->gameObject();
+    lbm->loadingIcon->setActive(false);
+    lbm->noConnectionIndicator = ui_.text("No Connection Indicator", screen, {760.0f, 460.0f},
+                                          {900.0f, 80.0f}, "<No connection!>", INDICATOR_FONT_SIZE)
+                                     ->gameObject();
+    lbm->noConnectionIndicator->setActive(false);
+    lbm->selectEventIndicator = ui_.text("Select Event Indicator", screen, {760.0f, 620.0f},
+                                         {900.0f, 80.0f}, "选择项目", INDICATOR_FONT_SIZE)
+                                    ->gameObject();
+
+    lbm->grid = ui_.fullPanel("Leaderboard Grid", screen);
+    lbm->rowSpacing = ROW_SPACING;
+    const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
+    row->getComponent<engine::Image>()->color = ROW_COLOUR;
+    ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f}, {140.0f, 64.0f}, "", ROW_FONT_SIZE);
+    ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f}, {500.0f, 64.0f}, "",
+             ROW_FONT_SIZE);
+    ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
+             ROW_FONT_SIZE);
+    ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "", ROW_FONT_SIZE);
+    row->gameObject()->addComponent<LeaderboardEntryButtonController>();
+    row->gameObject()->addComponent<engine::PointerEvents>();
+    row->gameObject()->setActive(false);
+    lbm->entryTemplate = row->gameObject();
+
+    const auto tipRoot = ui_.panel("Leaderboard Tooltip", screen, {960.0f, 540.0f}, {0.0f, 0.0f});
+    const auto tooltip = tipRoot->addComponent<TooltipController>();
+    const auto box = ui_.panel("Leaderboard Tooltip Box", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f},
+                               TOOLTIP_COLOUR);
+    tooltip->backgroundImage = box->getComponent<engine::Image>();
+    tooltip->backgroundRect = box->getComponent<engine::RectTransform>();
+    tooltip->text = ui_.text("Leaderboard Tooltip Text", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f}, "",
+                             ROW_FONT_SIZE);
+    tooltip->gc = gc_;
+    tooltip->canvas = canvas_;
+    lbm->tooltipController = tooltip;
+
+    ui_.button("Leaderboard Back Button", screen, {SIDE_X, 100.0f}, SIDE_BUTTON, "返回")
+        ->onClick.addListener([gc = gc_] {
+            if (gc)
+                gc->goStartScreen();
+        });
+}
+
+}  // namespace game

@@ -1,0 +1,114 @@
+// GlobalController's online work: sending scores, keeping the ones that could not be sent,
+// the world-record lookup, and wiring the adapter into the racer store.
+#include <string>
+
+#include "engine/prefs/preference_store.h"
+#include "game/online/play_fab_manager.h"
+#include "game/race/race_event.h"
+#include "game/racer/racer_store.h"
+#include "game/shell/global_controller.h"
+#include "game/shell/pref_keys.h"
+
+namespace game {
+namespace {
+
+/// What a kept unsent score reads as when there is none.
+constexpr std::string_view NO_UNSENT_SCORE = "NA";
+
+}  // namespace
+
+engine::Routine GlobalController::handleLeaderboardSend(std::string package, int raceEvent) {
+    const std::string key = PrefKeys::unsentScore(raceEvent);
+    const engine::Ref<PlayFabManager> adapter = playFabManager;
+    if (!adapter) {
+        prefs().setString(key, package);
+        co_return;
+    }
+    if (!adapter->loggedIn) {
+        adapter->loginError = false;
+        startRoutine(handleLogin(true, false));
+        co_await engine::until(
+            [adapter] { return !adapter || adapter->loggedIn || adapter->loginError; });
+        if (!adapter || !adapter->loggedIn) {
+            prefs().setString(key, package);
+            co_return;
+        }
+    }
+    // The result flags are shared by every upload, so uploads go out one at a time: two side
+    // by side would both read the first answer, and a failed one could lose its score.
+    while (adapter && adapter->sendPending())
+        co_await engine::nextFrame();
+    if (!adapter) {
+        prefs().setString(key, package);
+        co_return;
+    }
+    adapter->leaderboardSent = false;
+    adapter->leaderboardSendFailure = false;
+    adapter->sendLeaderboard(package);
+    co_await engine::until([adapter] {
+        return !adapter || adapter->leaderboardSent || adapter->leaderboardSendFailure;
+    });
+    if (adapter && adapter->leaderboardSent) {
+        // Only this package is done: a newer one kept meanwhile still waits for its turn.
+        if (prefs().getString(key) == package)
+            prefs().deleteKey(key);
+    } else {
+        prefs().setString(key, package);
+    }
+}
+
+void GlobalController::sendUnsentScores() {
+    for (int raceEvent = RACE_EVENT_60M; raceEvent <= RACE_EVENT_400M; ++raceEvent) {
+        const std::string package =
+            prefs().getString(PrefKeys::unsentScore(raceEvent), NO_UNSENT_SCORE);
+        if (package != NO_UNSENT_SCORE && !package.empty()) {
+            startRoutine(handleLeaderboardSend(package, raceEvent));
+        }
+    }
+}
+
+void GlobalController::getWorldRecordInfo(int raceEvent) {
+    if (!playFabManager)
+        return;
+    playFabManager->userLeaderboardInfoRetrieved = false;
+    playFabManager->getWorldRecordInfo(raceEvent);
+}
+
+void GlobalController::connectOnline() {
+    const engine::Ref<GlobalController> self = selfRef<GlobalController>();
+    racerStore_->setLeaderboardSend([self](const std::string& package, int raceEvent) {
+        if (!self)
+            return;
+        if (!self->object().activeInHierarchy()) {
+            // No routine can run here now: keep the score for the next sign-in.
+            self->prefs().setString(PrefKeys::unsentScore(raceEvent), package);
+            return;
+        }
+        self->startRoutine(self->handleLeaderboardSend(package, raceEvent));
+    });
+    const engine::Ref<PlayFabManager> adapter = playFabManager;
+    racerStore_->setDownloadedRacerData(
+        [adapter] { return adapter ? adapter->userRacerData : std::string(); });
+}
+
+engine::Routine GlobalController::handleLogin(bool successMsg, bool failMsg) {
+    if (!playFabManager)
+        co_return;
+    playFabManager->loggedIn = false;
+    playFabManager->login();
+    const engine::Ref<PlayFabManager> adapter = playFabManager;
+    co_await engine::until(
+        [adapter] { return !adapter || adapter->loggedIn || adapter->loginError; });
+    if (!adapter)
+        co_return;
+    if (!adapter->loginError) {
+        if (successMsg)
+            startRoutine(showNotificationBlip("Logged in to Steam!", 4.0f));
+        sendUnsentScores();
+    } else if (failMsg) {
+        startRoutine(showNotificationBlip(
+            "Could not log in with Steam. Scores will be saved locally.", 4.0f));
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,690 @@
+// The online adapter, the score sending and the leaderboard screen against a fake service on
+// loopback.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "engine/text/split.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/online/leaderboard_entry_button_controller.h"
+#include "game/online/leaderboard_manager.h"
+#include "game/online/play_fab_manager.h"
+#include "game/racer/paths_for_event_record.h"
+#include "game/racer/player_attributes.h"
+#include "game/racer/racer_data.h"
+#include "game/racer/racer_id_list.h"
+#include "game/racer/racer_record.h"
+#include "game/racer/racer_store.h"
+#include "game/racer/upload_package.h"
+#include "game/scene/racer_factory.h"
+#include "game/shell/global_controller.h"
+#include "game/shell/pref_keys.h"
+#include "game/ui/tooltip_controller.h"
+#include "tests/game/online/fake_board.h"
+#include "tests/support/session_fixture.h"
+
+namespace game::test {
+namespace {
+
+using Mode = FakeBoard::Mode;
+
+/// Short bounds so a slow service fails quickly.
+constexpr ServiceTimeouts QUICK{0.5f, 0.3f, 0.3f};
+/// Wall-clock limit of any wait for an answer; requests are bounded far below it.
+constexpr auto WAIT_LIMIT = std::chrono::seconds(10);
+
+/// An upload package of `raceEvent` with a recognisable best time.
+std::string package(int raceEvent, float best) {
+    UploadPackage p;
+    p.raceEvent = raceEvent;
+    p.personalBest = best;
+    p.racerName = "Sam";
+    p.racerData = "record&paths";
+    return p.encode().value();
+}
+
+class OnlineTest : public test_support::SessionTest {
+  protected:
+    /// The game goes first: its open connection would hold the fake service's shutdown.
+    void TearDown() override { stopGame(); }
+    /// Starts the game talking to `url` ("" for none); waits for the start-up sign-in.
+    void start(const std::string& url) {
+        startGame(0);
+        adapter().setServiceUrl(url);
+        adapter().setTimeouts(QUICK);
+        runFrames(1);
+        ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
+    }
+    /// Runs frames (letting answers arrive) until `done`; false when the wall limit passed.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    /// Runs frames until every request has been answered and applied.
+    bool settle() {
+        return runUntil(
+                   [this] { return adapter().requestsOut() == 0 && !adapter().sendPending(); }) &&
+               (runFrames(2), true);
+    }
+    GlobalController& gc() { return session().gc(); }
+    PlayFabManager& adapter() { return *gc().playFabManager; }
+    engine::PreferenceStore& prefs() { return session().prefs(); }
+    std::string unsent(int raceEvent) {
+        return prefs().getString(PrefKeys::unsentScore(raceEvent), "NA");
+    }
+
+    FakeBoard board;
+};
+
+// --- sign-in and the device id -------------------------------------------------------------
+
+TEST_F(OnlineTest, StartUpSignsInWithOneDeviceIdKeptAcrossRuns) {
+    start(board.url());
+    EXPECT_TRUE(adapter().loggedIn);
+    EXPECT_FALSE(adapter().loginError);
+    EXPECT_EQ(adapter().thisUserPlayFabId, "p-me");
+    EXPECT_EQ(adapter().thisUserDisplayName, "Me");
+    const std::string id = prefs().getString(PlayFabManager::DEVICE_ID_KEY);
+    EXPECT_GE(id.size(), 16u);
+
+    // The next run, with the address as a stored setting this time, signs in as the same device.
+    prefs().setString(PlayFabManager::SERVICE_URL_KEY, board.url());
+    stopGame();
+    startGame(0);
+    adapter().setTimeouts(QUICK);
+    runFrames(1);
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
+    EXPECT_TRUE(adapter().loggedIn);
+    EXPECT_EQ(board.deviceIds(), (std::vector<std::string>{id, id}));
+    // The session token never reaches the log.
+    for (const auto& line : session().logRecorder()->lines())
+        EXPECT_EQ(line.text.find(FakeBoard::TOKEN), std::string::npos) << line.text;
+}
+
+TEST_F(OnlineTest, RenamingAndUnlinkingReachTheService) {
+    start(board.url());
+    adapter().setUserDisplayName("Speedy");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(adapter().thisUserDisplayName, "Speedy");
+    // A refused rename keeps the name.
+    board.mode = Mode::ErrorStatus;
+    adapter().setUserDisplayName("Slowpoke");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(adapter().thisUserDisplayName, "Speedy");
+
+    board.mode = Mode::Normal;
+    adapter().unlinkAccount();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.unlinked(),
+              std::vector<std::string>{prefs().getString(PlayFabManager::DEVICE_ID_KEY)});
+}
+
+TEST_F(OnlineTest, WithoutAServiceEveryRequestFailsAtOnce) {
+    start("");
+    EXPECT_TRUE(adapter().loginError);
+    EXPECT_FALSE(adapter().loggedIn);
+    // Even when something pretends the user is signed in, nothing waits for an answer.
+    adapter().loggedIn = true;
+    adapter().getLeaderboard(1, false, 0, 10);
+    EXPECT_TRUE(adapter().leaderboardGetError);
+    adapter().getLeaderboardEntryInfo(1, "p1");
+    EXPECT_TRUE(adapter().leaderboardGetError);
+    adapter().getThisUserLeaderboardInfo();
+    EXPECT_TRUE(adapter().thisUserInfoError);
+    adapter().sendLeaderboard(package(1, 10.0f));
+    EXPECT_TRUE(adapter().leaderboardSendFailure);
+    adapter().getWorldRecordInfo(2);
+    EXPECT_TRUE(adapter().leaderboardGetError);
+    EXPECT_EQ(adapter().selectedRaceEvent, 2);
+    // A package that does not parse fails even before the sign-in is looked at.
+    adapter().loggedIn = false;
+    adapter().sendLeaderboard("not a package");
+    EXPECT_TRUE(adapter().leaderboardSendFailure);
+    EXPECT_FALSE(adapter().leaderboardSent);
+}
+
+// --- a service that is down, slow or talks garbage -----------------------------------------
+
+TEST_F(OnlineTest, FaultyServiceEndsEveryRequestInItsFailureFlag) {
+    struct Case {
+        const char* what;
+        Mode mode;
+        bool closed;  // nothing listens on the port
+    };
+    const Case cases[] = {{"garbage", Mode::Garbage, false},
+                          {"error status", Mode::ErrorStatus, false},
+                          {"slow", Mode::Slow, false},
+                          {"down", Mode::Normal, true}};
+    start(board.url());
+    ASSERT_TRUE(adapter().loggedIn);
+    board.slowMs = 700;  // well past the read bound of QUICK
+    FakeBoard closedBoard;
+    const std::string closedUrl = closedBoard.url();
+    closedBoard.stop();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.mode = c.mode;
+        adapter().setServiceUrl(c.closed ? closedUrl : board.url());
+
+        adapter().getLeaderboard(1, false, 0, 10);
+        ASSERT_TRUE(runUntil(
+            [this] { return adapter().leaderboardLoaded || adapter().leaderboardGetError; }));
+        EXPECT_TRUE(adapter().leaderboardGetError);
+
+        adapter().getLeaderboardEntryInfo(1, "p3");
+        ASSERT_TRUE(runUntil([this] {
+            return adapter().userLeaderboardInfoRetrieved || adapter().leaderboardGetError;
+        }));
+        EXPECT_FALSE(adapter().userLeaderboardInfoRetrieved);
+
+        adapter().getThisUserLeaderboardInfo();
+        ASSERT_TRUE(runUntil(
+            [this] { return adapter().thisUserInfoRetrieved || adapter().thisUserInfoError; }));
+        EXPECT_TRUE(adapter().thisUserInfoError);
+
+        adapter().sendLeaderboard(package(1, 10.0f));
+        ASSERT_TRUE(runUntil(
+            [this] { return adapter().leaderboardSent || adapter().leaderboardSendFailure; }));
+        EXPECT_TRUE(adapter().leaderboardSendFailure);
+
+        // Last, as a failed sign-in leaves the user signed out.
+        adapter().login();
+        ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
+        EXPECT_TRUE(adapter().loginError);
+        ASSERT_TRUE(settle());
+        adapter().loggedIn = true;
+    }
+}
+
+TEST_F(OnlineTest, AnOlderAnswerNeverOverwritesANewerRequest) {
+    start(board.url());
+    // Slow enough that the two answers arrive in different frames.
+    board.slowMs = 100;
+    board.mode = Mode::Slow;
+    adapter().getLeaderboard(1, false, 0, 10);
+    adapter().getLeaderboard(1, false, 10, 10);
+    ASSERT_TRUE(
+        runUntil([this] { return adapter().leaderboardLoaded || adapter().leaderboardGetError; }));
+    EXPECT_TRUE(adapter().leaderboardLoaded);
+    EXPECT_EQ(adapter().leaderboardString.substr(0, 4), "p10*");
+    EXPECT_EQ(board.pageQueries().size(), 2u);
+}
+
+// --- sending scores ---------------------------------------------------------------------------
+
+TEST_F(OnlineTest, ScoreSentWhileSignInFailsIsKeptAndSentAfterTheNextSignIn) {
+    board.mode = Mode::ErrorStatus;
+    start(board.url());
+    ASSERT_TRUE(adapter().loginError);
+    const std::string pkg = package(2, 21.5f);
+    gc().startRoutine(gc().handleLeaderboardSend(pkg, 2));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(unsent(2), pkg);
+    EXPECT_FALSE(adapter().loggedIn);
+
+    board.mode = Mode::Normal;
+    adapter().loginError = false;
+    gc().startRoutine(gc().handleLogin(true, false));
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages(), std::vector<std::string>{pkg});
+    EXPECT_EQ(unsent(2), "NA");
+}
+
+TEST_F(OnlineTest, TwoFailedUploadsKeepOnlyTheSecondPackage) {
+    start(board.url());
+    ASSERT_TRUE(adapter().loggedIn);
+    board.refuseScores = true;
+    const std::string first = package(1, 10.25f), second = package(1, 10.125f);
+    // Side by side, as the re-send starts them.
+    gc().startRoutine(gc().handleLeaderboardSend(first, 1));
+    gc().startRoutine(gc().handleLeaderboardSend(second, 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(unsent(1), second);
+    EXPECT_EQ(unsent(0), "NA");
+}
+
+TEST_F(OnlineTest, UploadsSideBySideEachReadTheirOwnAnswer) {
+    start(board.url());
+    board.refuseFrom = 1;  // the first is accepted, the second refused
+    const std::string first = package(1, 10.25f), second = package(1, 10.125f);
+    gc().startRoutine(gc().handleLeaderboardSend(first, 1));
+    gc().startRoutine(gc().handleLeaderboardSend(second, 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(unsent(1), second);
+
+    // A success deletes only its own package: one kept while it was on its way stays.
+    board.refuseFrom = 1 << 30;
+    gc().startRoutine(gc().handleLeaderboardSend(first, 1));
+    prefs().setString(PrefKeys::unsentScore(1), second);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages().back(), first);
+    EXPECT_EQ(unsent(1), second);
+    gc().startRoutine(gc().handleLeaderboardSend(second, 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(unsent(1), "NA");
+}
+
+TEST_F(OnlineTest, SignInResendsEveryKeptScoreOnceAndKeepsTheOnesRefused) {
+    start(board.url());
+    const std::string sixty = package(0, 6.6f), fourHundred = package(3, 47.0f);
+    prefs().setString(PrefKeys::unsentScore(0), sixty);
+    prefs().setString(PrefKeys::unsentScore(3), fourHundred);
+    board.refuseScores = true;
+    gc().startRoutine(gc().handleLogin(false, false));
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages(), (std::vector<std::string>{sixty, fourHundred}));
+    EXPECT_EQ(unsent(0), sixty);
+    EXPECT_EQ(unsent(3), fourHundred);
+
+    board.refuseScores = false;
+    gc().startRoutine(gc().handleLogin(false, false));
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages().size(), 4u);
+    EXPECT_EQ(unsent(0), "NA");
+    EXPECT_EQ(unsent(3), "NA");
+}
+
+TEST_F(OnlineTest, ARacerSavedForTheLeaderboardIsSent) {
+    start(board.url());
+    auto racer = gc().racerStore().factory().makeRacer();
+    auto& a = *racer->getComponent<PlayerAttributes>();
+    a.racerName = "Sam";
+    a.id = "Sam_Me_123456789";
+    a.setPaths(40);
+    a.pathLength = 40;
+    *a.personalBests = {-1.0f, 11.5f, -1.0f, -1.0f};
+    ASSERT_TRUE(gc().racerStore().saveRacer(racer, 1, {}, true, false));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(board.packages().size(), 1u);
+    const auto sent = UploadPackage::decode(board.packages()[0]);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent.value().raceEvent, 1);
+    EXPECT_FLOAT_EQ(sent.value().personalBest, 11.5f);
+    EXPECT_EQ(sent.value().racerName, "Sam");
+    EXPECT_EQ(unsent(1), "NA");
+}
+
+TEST_F(OnlineTest, WorldRecordIsTheFirstEntryOfTheBoard) {
+    start(board.url());
+    gc().getWorldRecordInfo(3);
+    ASSERT_TRUE(runUntil([this] {
+        return adapter().userLeaderboardInfoRetrieved || adapter().leaderboardGetError;
+    }));
+    ASSERT_TRUE(adapter().userLeaderboardInfoRetrieved);
+    EXPECT_EQ(adapter().userPlayFabId, "p0");
+    EXPECT_EQ(adapter().userScore, -90000);
+    EXPECT_EQ(adapter().userRacerName, "Racer0");
+    EXPECT_EQ(adapter().userDisplayName, "Player0");
+    EXPECT_EQ(adapter().userTotalScore, "4321");
+    EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{3, 0, 1, false}));
+
+    // An empty board has no record.
+    board.entries = 0;
+    gc().getWorldRecordInfo(3);
+    ASSERT_TRUE(runUntil([this] {
+        return adapter().userLeaderboardInfoRetrieved || adapter().leaderboardGetError;
+    }));
+    EXPECT_TRUE(adapter().leaderboardGetError);
+}
+
+// --- the leaderboard screen -------------------------------------------------------------------
+
+class LeaderboardScreenTest : public OnlineTest {
+  protected:
+    void openScreen(const std::string& url) {
+        start(url);
+        lbm = gc().leaderboardManager;
+        ASSERT_TRUE(lbm);
+        gc().LeaderboardScreen->setActive(true);
+    }
+    /// Loads `board` (or a page, through `action`) and waits for both loading routines.
+    void load(const std::function<void()>& action) {
+        action();
+        ASSERT_TRUE(settle());
+    }
+    std::string rowText(std::size_t row, const char* name) {
+        const auto rows = lbm->rows();
+        if (row >= rows.size())
+            return "<no row>";
+        return rows[row]->findChild(name)->getComponent<engine::Text>()->text;
+    }
+    engine::Ref<engine::Button> rowButton(std::size_t row) {
+        return lbm->rows().at(row)->getComponent<engine::Button>();
+    }
+    bool shown(const engine::Ref<engine::GameObject>& obj) { return obj && obj->activeSelf(); }
+    bool eventButtonsUnlocked() {
+        for (const auto& b : lbm->eventButtons)
+            if (!b->interactable)
+                return false;
+        return !shown(lbm->loadingIcon);
+    }
+    /// A racer data text a download can be rebuilt from: `name`, best times 6.5, 9.9, 20.5
+    /// and 45 s, and a run of `ticks` ticks at `speed` units a second.
+    std::string validRacerData(const std::string& name = "Racer4", int ticks = 30,
+                               float speed = 1.0f) {
+        auto racer = gc().racerStore().factory().makeRacer();
+        auto& a = *racer->getComponent<PlayerAttributes>();
+        a.racerName = name;
+        a.setPaths(ticks);
+        a.pathLength = ticks;
+        for (int i = 0; i < ticks; ++i)
+            (*a.velMagPath)[static_cast<std::size_t>(i)] = speed;
+        *a.personalBests = {6.5f, 9.9f, 20.5f, 45.0f};
+        a.finishTime = static_cast<float>(ticks) / 100.0f;
+        const RacerData data{
+            RacerRecord::fromAttributes(a, name + "_Someone_123456789").encode().value(),
+            PathsForEventRecord::fromAttributes(a)->encode()};
+        session().world().scene.destroy(racer);
+        return data.encode();
+    }
+
+    engine::Ref<LeaderboardManager> lbm;
+};
+
+TEST_F(LeaderboardScreenTest, EntryResetsToGlobalWithNoBoardChosen) {
+    openScreen(board.url());
+    EXPECT_EQ(lbm->leaderboardMode, LeaderboardManager::GLOBAL);
+    EXPECT_EQ(lbm->headerText->text, "全球排行");
+    EXPECT_TRUE(shown(lbm->selectEventIndicator));
+    EXPECT_TRUE(lbm->rows().empty());
+    lbm->toggleLeaderboardMode();
+    EXPECT_EQ(lbm->headerText->text, "朋友排行");
+    gc().LeaderboardScreen->setActive(false);
+    gc().LeaderboardScreen->setActive(true);
+    EXPECT_EQ(lbm->headerText->text, "全球排行");
+}
+
+TEST_F(LeaderboardScreenTest, PagesOfTenRowsAndTheirTexts) {
+    openScreen(board.url());
+    load([this] { lbm->init(1); });
+    EXPECT_FALSE(shown(lbm->selectEventIndicator));
+    EXPECT_FALSE(shown(lbm->noConnectionIndicator));
+    EXPECT_TRUE(eventButtonsUnlocked());
+    ASSERT_EQ(lbm->rows().size(), 10u);
+    EXPECT_EQ(lbm->entriesOnPage, 11);
+    EXPECT_EQ(engine::split(adapter().leaderboardString, ':').size(), 11u);
+    EXPECT_EQ(rowText(0, "Text_Placing"), "1");
+    EXPECT_EQ(rowText(0, "Text_Username"), "Player0");
+    EXPECT_EQ(rowText(0, "Text_Racername"), "Racer0");
+    EXPECT_EQ(rowText(0, "Text_Score"), "9.000 sec");
+    EXPECT_EQ(rowText(9, "Text_Score"), "9.090 sec");
+    EXPECT_EQ(lbm->pageNumText->text, "1");
+    EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{1, 0, 10, false}));
+
+    // 23 entries: pages 0 and 1 are full, page 2 holds 3 and is the last.
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->pageNumText->text, "2");
+    EXPECT_EQ(rowText(0, "Text_Placing"), "11");
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->rows().size(), 3u);
+    EXPECT_EQ(lbm->entriesOnPage, 4);
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->pageNum, 2);
+    EXPECT_EQ(board.pageQueries().back().start, 20);
+
+    load([this] { lbm->prevPage(); });
+    EXPECT_EQ(lbm->pageNum, 1);
+    load([this] { lbm->refresh(); });
+    EXPECT_EQ(lbm->pageNum, 0);
+    const std::size_t queries = board.pageQueries().size();
+    load([this] { lbm->prevPage(); });
+    EXPECT_EQ(lbm->pageNum, 0);
+    EXPECT_EQ(board.pageQueries().size(), queries);  // page 0 has no page before it
+}
+
+TEST_F(LeaderboardScreenTest, ShortPagesZeroScoresScoreBoardsAndFriends) {
+    board.entries = 8;
+    board.zeroScorePlace = 2;
+    openScreen(board.url());
+    load([this] { lbm->init(0); });
+    EXPECT_EQ(lbm->entriesOnPage, 9);
+    EXPECT_EQ(lbm->rows().size(), 7u);  // the entry with score 0 is not shown
+    EXPECT_EQ(rowText(2, "Text_Placing"), "4");
+    const std::size_t queries = board.pageQueries().size();
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(board.pageQueries().size(), queries);
+
+    load([this] { lbm->init(4); });
+    EXPECT_EQ(rowText(0, "Text_Score"), "1234 pts");
+    EXPECT_EQ(rowText(2, "Text_Score"), "1232 pts");  // no score 0 on a score board here
+    EXPECT_FALSE(rowButton(0)->interactable);
+
+    lbm->toggleLeaderboardMode();
+    load([this] { lbm->refresh(); });
+    EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{4, 0, 10, true}));
+}
+
+TEST_F(LeaderboardScreenTest, YourRankJumpsToThePageOfTheUsersPlace) {
+    const struct {
+        int place;
+        int page;
+        const char* rank;
+    } cases[] = {{0, 0, "#1"}, {9, 0, "#10"}, {10, 1, "#11"}, {23, 2, "#24"}};
+    openScreen(board.url());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        board.myPlace = c.place;
+        load([this] { lbm->init(2); });
+        EXPECT_TRUE(lbm->yourRankButton->interactable);
+        EXPECT_EQ(lbm->yourRankNumText->text, c.rank);
+        load([this] { lbm->yourRankButton->click(); });
+        EXPECT_EQ(lbm->pageNum, c.page);
+        EXPECT_EQ(lbm->pageNumText->text, std::to_string(c.page + 1));
+        EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{2, 10 * c.page, 10, false}));
+    }
+}
+
+TEST_F(LeaderboardScreenTest, NoConnectionWhenSignedOutOrTheReadFails) {
+    const struct {
+        const char* what;
+        bool service;
+        Mode mode;
+    } cases[] = {{"no service", false, Mode::Normal},
+                 {"refused sign-in", true, Mode::ErrorStatus},
+                 {"garbage", true, Mode::Garbage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.mode = c.mode;
+        openScreen(c.service ? board.url() : "");
+        load([this] { lbm->init(1); });
+        EXPECT_TRUE(shown(lbm->noConnectionIndicator));
+        EXPECT_TRUE(lbm->rows().empty());
+        EXPECT_TRUE(eventButtonsUnlocked());
+        EXPECT_FALSE(lbm->yourRankButton->interactable);
+        stopGame();
+    }
+}
+
+TEST_F(LeaderboardScreenTest, EachDownloadStoresANewSavedGhost) {
+    openScreen(board.url());
+    board.setRacerData(validRacerData());
+    const int ghostsBefore = gc().downloadedGhosts;
+    load([this] { lbm->init(1); });
+    ASSERT_GE(lbm->rows().size(), 5u);
+
+    std::vector<std::string> ids;
+    for (int download = 0; download < 2; ++download) {
+        ASSERT_TRUE(rowButton(4)->click());
+        EXPECT_FALSE(rowButton(0)->interactable);  // the rows wait for the download
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(rowButton(0)->interactable);
+        EXPECT_EQ(lbm->tooltipController->text->text, "Downloaded!");
+        const auto saved = RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
+        ASSERT_EQ(saved.size(), ids.size() + 1);
+        ids.push_back(saved.back());
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    for (const auto& id : ids) {
+        EXPECT_EQ(id.rfind("Racer4_Player4_", 0), 0u) << id;
+        // Only the downloaded event keeps its time.
+        auto racer = gc().racerStore().loadRacer(id, 1, "Ghost (Back End)", false, false);
+        ASSERT_TRUE(racer) << id;
+        const auto bests = *racer->getComponent<PlayerAttributes>()->personalBests;
+        EXPECT_EQ(bests, (std::array<float, 4>{-1.0f, 9.9f, -1.0f, -1.0f}));
+        session().world().scene.destroy(racer);
+    }
+    EXPECT_EQ(gc().downloadedGhosts, ghostsBefore + 2);
+    EXPECT_EQ(prefs().getInt(PrefKeys::DOWNLOADED_GHOSTS), ghostsBefore + 2);
+    EXPECT_EQ(gc().savedRacerIDs, RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).read());
+}
+
+TEST_F(LeaderboardScreenTest, AFailedDownloadUnlocksTheRowsAndSaysSo) {
+    const struct {
+        const char* what;
+        Mode mode;
+        bool validData;
+    } cases[] = {{"entry read fails", Mode::ErrorStatus, true},
+                 {"racer data does not load", Mode::Normal, false}};
+    openScreen(board.url());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.mode = Mode::Normal;
+        board.setRacerData(c.validData ? validRacerData() : "garbage&more");
+        load([this] { lbm->init(1); });
+        board.mode = c.mode;
+        ASSERT_TRUE(rowButton(1)->click());
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(rowButton(0)->interactable);
+        EXPECT_EQ(lbm->tooltipController->text->text, "Download failed!");
+        EXPECT_EQ(gc().downloadedGhosts, 0);
+        EXPECT_TRUE(RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids().empty());
+    }
+}
+
+// --- the real service, when it has been built -----------------------------------------------
+
+/// The leaderboard service's executable from this build or a neighbouring one; empty if none.
+std::filesystem::path findBoardExecutable() {
+    namespace fs = std::filesystem;
+    const fs::path own = fs::path(SPRINT_BIN_DIR) / "sprint-board";
+    if (fs::exists(own))
+        return own;
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(SPRINT_SOURCE_DIR, ec)) {
+        const fs::path candidate = dir.path() / "bin" / "sprint-board";
+        if (dir.path().filename().string().rfind("build", 0) == 0 && fs::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+/// The real service on a free loopback port, over a store seeded with players; stopped with
+/// the object.
+class RealBoard {
+  public:
+    RealBoard(const std::filesystem::path& exe, const std::filesystem::path& dir) {
+        const std::string db = (dir / "board.sqlite3").string();
+        const std::string seed =
+            exe.string() + " --db " + db + " seed --players 25 --board 1 >/dev/null";
+        if (std::system(seed.c_str()) != 0)
+            return;
+        const std::string out = (dir / "board.out").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string exeText = exe.string();
+        std::vector<std::string> args = {exeText, "--db", db, "--listen", "127.0.0.1:0"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, exeText.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        // It prints "listening on HOST:PORT" once it serves.
+        for (int i = 0; pid_ > 0 && i < 500 && url_.empty(); ++i) {
+            std::ifstream in(out);
+            std::string word, address;
+            if (in >> word >> word >> address)
+                url_ = "http://" + address;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~RealBoard() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    RealBoard(const RealBoard&) = delete;
+    RealBoard& operator=(const RealBoard&) = delete;
+    /// Empty when it did not start.
+    const std::string& url() const { return url_; }
+
+  private:
+    pid_t pid_ = 0;
+    std::string url_;
+};
+
+TEST_F(LeaderboardScreenTest, RealServiceTakesARunAndGivesItBackAsAGhost) {
+    const auto exe = findBoardExecutable();
+    if (exe.empty())
+        GTEST_SKIP() << "sprint-board is not built";
+    test_support::TempDataDir scratch;
+    RealBoard real(exe, scratch.path());
+    ASSERT_FALSE(real.url().empty()) << "sprint-board did not start";
+
+    openScreen(real.url());
+    ASSERT_TRUE(adapter().loggedIn);
+    EXPECT_FALSE(adapter().thisUserDisplayName.empty());
+    load([this] { lbm->init(1); });
+    ASSERT_EQ(lbm->rows().size(), 10u);
+    EXPECT_EQ(lbm->entriesOnPage, 11);
+    EXPECT_FALSE(lbm->yourRankButton->interactable);  // no entry of ours yet
+
+    // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top.
+    UploadPackage p;
+    p.raceEvent = 1;
+    p.personalBest = 9.9f;
+    p.racerName = "Even";
+    p.racerData = validRacerData("Even", 990, 200.0f / 9.9f);
+    const std::string pkg = p.encode().value();
+    gc().startRoutine(gc().handleLeaderboardSend(pkg, 1));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(adapter().leaderboardSent);
+    EXPECT_EQ(unsent(1), "NA");
+
+    load([this] { lbm->init(1); });
+    EXPECT_TRUE(lbm->yourRankButton->interactable);
+    EXPECT_EQ(lbm->yourRankNumText->text, "#1");
+    EXPECT_EQ(rowText(0, "Text_Score"), "9.900 sec");
+    EXPECT_EQ(rowText(0, "Text_Racername"), "Even");
+
+    ASSERT_TRUE(rowButton(0)->click());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(lbm->tooltipController->text->text, "Downloaded!");
+    const auto saved = RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("Even_" + adapter().thisUserDisplayName + "_", 0), 0u) << saved[0];
+    stopGame();  // its open connection would hold the service's shutdown
+}
+
+}  // namespace
+}  // namespace game::test
