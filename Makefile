@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DSPRINT_WERROR=ON
 endif
 
-.PHONY: deps configure build test bench play sanitize format clean
+.PHONY: deps configure build test bench play board-stop sanitize format clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +26,10 @@ bench: build
 
 play: build
 	@bash scripts/play $(BUILD)
+
+# `make play` leaves the local leaderboard service running for the next game; this stops it.
+board-stop:
+	@bash scripts/board-stop
 
 # The same suite under AddressSanitizer and UBSan, in a build folder of its own.
 sanitize:

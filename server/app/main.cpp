@@ -1,0 +1,174 @@
+// sprint-board: the leaderboard service the game's online adapter talks to.
+#include <signal.h>
+#include <unistd.h>
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "server/board_keys.h"
+#include "server/board_service.h"
+#include "server/sample_upload.h"
+#include "server/session_token.h"
+#include "server/sqlite_store.h"
+#include "server/upload_check.h"
+
+namespace {
+
+struct SeedOptions {
+    int players = 100'000;
+    int board = 1;
+    int tokens = 1000;
+    std::string tokensFile = "tokens.txt";
+    int bodies = 20;
+    std::string bodiesFile = "bodies.txt";
+};
+
+/// Fills a store for a load test: players with scores on one board, session tokens for the
+/// first of them (written one a line, for the load generator) and upload bodies of believable
+/// runs, each faster than the one before, so that every upload of a token is a new best.
+int seed(const std::string& db, const SeedOptions& o) {
+    if (!board::BoardKeys::isRaceEvent(o.board)) {
+        std::cerr << "sprint-board seed: --board must be a race event (0 to 3)\n";
+        return 2;
+    }
+    board::SqliteStore store(db);
+    std::ofstream tokens(o.tokensFile);
+    const std::string e = board::BoardKeys::eventName(o.board);
+    std::vector<board::SeedPlayer> batch;
+    for (int i = 0; i < o.players; ++i) {
+        board::SeedPlayer p;
+        p.id = fmt::format("{:016X}", 0x5EED000000000000ULL + static_cast<unsigned>(i));
+        p.displayName = fmt::format("Runner {}", i);
+        p.deviceHash = board::SessionToken::sha256Hex(fmt::format("seed-device-{}", i));
+        p.board = o.board;
+        // Token holders start slow so that their uploads improve; the rest spread out.
+        const double seconds = i < o.tokens ? 60.0 : 9.0 + (i * 7919 % 100'000) / 10'000.0;
+        p.score = -static_cast<std::int64_t>(seconds * 10'000);
+        p.data = {{"RacerName_" + e, fmt::format("Seed {}", i)}, {"Date_" + e, "2024-01-01"}};
+        if (i < o.tokens) {
+            const std::string token = board::SessionToken::generate();
+            p.tokenHash = board::SessionToken::sha256Hex(token);
+            tokens << token << '\n';
+        }
+        batch.push_back(std::move(p));
+        if (batch.size() == 10'000) {
+            store.seed(batch, 0);
+            batch.clear();
+        }
+    }
+    store.seed(batch, 0);
+    std::ofstream bodies(o.bodiesFile);
+    const float slowest = board::UploadCheck::TIME_FLOOR[o.board] * 2.5f;
+    for (int j = 0; j < o.bodies; ++j) {
+        const float t = slowest - 0.01f * static_cast<float>(j);
+        bodies
+            << nlohmann::json{{"package", board::SampleUpload::package(o.board, t, "Seed")}}.dump()
+            << '\n';
+    }
+    std::cout << "seeded " << o.players << " players on board " << o.board << "\n";
+    return 0;
+}
+
+bool splitListen(const std::string& listen, std::string& host, int& port) {
+    const auto colon = listen.rfind(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    host = listen.substr(0, colon);
+    try {
+        std::size_t used = 0;
+        port = std::stoi(listen.substr(colon + 1), &used);
+        return used == listen.size() - colon - 1 && port >= 0 && port <= 65535 && !host.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"sprint-board: the leaderboard service of the sprint game"};
+    std::string listen = "127.0.0.1:8347";
+    std::string db = "sprint-board.sqlite3";
+    board::ServiceLimits limits;
+    bool verbose = false;
+    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
+    app.add_option("--db", db, "the SQLite store file (created when absent)");
+    app.add_option("--threads", limits.threads, "worker threads (one per open connection)");
+    app.add_option("--rate", limits.ratePerSecond, "requests per second per session token");
+    app.add_option("--burst", limits.rateBurst, "requests at once per session token");
+    app.add_option("--max-body", limits.maxBody, "largest request body in bytes");
+    app.add_flag("--verbose", verbose, "log every request line (never tokens or bodies)");
+    SeedOptions seedOptions;
+    auto* seedCommand = app.add_subcommand("seed", "fill a store for a load test and exit");
+    seedCommand->fallthrough();
+    seedCommand->add_option("--players", seedOptions.players, "players to make");
+    seedCommand->add_option("--board", seedOptions.board, "race event board (0 to 3)");
+    seedCommand->add_option("--tokens", seedOptions.tokens, "players that get a session token");
+    seedCommand->add_option("--tokens-file", seedOptions.tokensFile, "where the tokens go");
+    seedCommand->add_option("--bodies", seedOptions.bodies, "upload bodies to write");
+    seedCommand->add_option("--bodies-file", seedOptions.bodiesFile, "where the bodies go");
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (*seedCommand) {
+            return seed(db, seedOptions);
+        }
+        std::string host;
+        int port = 0;
+        if (!splitListen(listen, host, port)) {
+            std::cerr << "sprint-board: --listen wants HOST:PORT, got \"" << listen << "\"\n";
+            return 2;
+        }
+        // stdout carries only the "listening on" line that scripts read.
+        spdlog::set_default_logger(spdlog::stderr_logger_mt("sprint-board"));
+        spdlog::set_level(verbose ? spdlog::level::debug : spdlog::level::info);
+
+        // Stop signals are taken by one thread with sigwait, so the workers never see them.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+        // Readers rarely wait for one of 16 connections: only as many run as there are cores.
+        board::SqliteStore store(db, std::clamp(limits.threads, 2, 16));
+        board::BoardService service(store, limits);
+        const int bound = service.bind(host, port);
+        if (bound < 0) {
+            std::cerr << "sprint-board: cannot listen on " << listen << "\n";
+            return 1;
+        }
+        std::cout << "listening on " << host << ":" << bound << std::endl;
+        std::atomic<bool> served{false};
+        std::thread stopper([&] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            spdlog::info("stopping on signal {}", signal);
+            // A signal in the first instant may come before the server runs, when stop()
+            // would not reach it yet: repeat until listen() has returned.
+            while (!served) {
+                service.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        service.listen();
+        served = true;
+        // listen() also returns when the server fails; wake the stopper so it can be joined.
+        kill(getpid(), SIGTERM);
+        stopper.join();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "sprint-board: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,524 @@
+#include "server/board_service.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "server/board_keys.h"
+#include "server/leaderboard_store.h"
+#include "server/rate_limiter.h"
+#include "server/session_token.h"
+#include "server/upload_check.h"
+
+namespace board {
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+constexpr std::size_t MAX_DEVICE_ID = 256;
+constexpr std::size_t MAX_DISPLAY_NAME = 25;
+constexpr std::string_view DEVICES_PATH = "/v1/me/devices/";
+
+void sendJson(Response& res, const json& body, int status = 200) {
+    res.status = status;
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void sendError(Response& res, int status, const std::string& message) {
+    sendJson(res, json{{"error", message}}, status);
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/// The date text beside an uploaded score: the service's UTC date, "2024-05-31".
+std::string today() {
+    const std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+std::optional<long long> parseWhole(std::string_view text) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool printableAscii(std::string_view text) {
+    for (unsigned char ch : text) {
+        if (ch < 0x21 || ch > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Player ids are the service's own uppercase hex.
+bool plausiblePlayerId(std::string_view id) {
+    if (id.empty() || id.size() > 64) {
+        return false;
+    }
+    for (char ch : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(ch))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Display names sit between the separators of the page text and inside racer ids, so they
+/// hold none of "#&:*_", no control characters, and are 1 to 25 characters without blanks at
+/// the ends. The JSON reader has already checked that the text is UTF-8.
+std::optional<std::string> displayNameProblem(const std::string& name) {
+    std::size_t chars = 0;
+    for (unsigned char ch : name) {
+        if ((ch & 0xc0) != 0x80) {
+            ++chars;
+        }
+        if (ch < 0x20 || ch == 0x7f) {
+            return "the display name holds a control character";
+        }
+    }
+    if (chars == 0 || chars > MAX_DISPLAY_NAME) {
+        return "the display name must be 1 to 25 characters";
+    }
+    if (name.find_first_of("#&:*_") != std::string::npos) {
+        return "the display name may not hold any of # & : * _";
+    }
+    if (name.front() == ' ' || name.back() == ' ') {
+        return "the display name may not begin or end with a blank";
+    }
+    return std::nullopt;
+}
+
+json entryJson(const Entry& e) {
+    return json{{"player_id", e.playerId},       {"place", e.place},
+                {"display_name", e.displayName}, {"score", e.score},
+                {"racer_name", e.racerName},     {"date", e.date}};
+}
+
+/// The request line as logged: never a header, a body, or a device id (it signs a player in).
+std::string loggedPath(const Request& req) {
+    if (req.path.rfind(DEVICES_PATH, 0) == 0) {
+        return std::string(DEVICES_PATH) + "*";
+    }
+    return req.path;
+}
+
+}  // namespace
+
+struct BoardService::Impl {
+    LeaderboardStore& store;
+    ServiceLimits limits;
+    std::shared_ptr<spdlog::logger> log;
+    RateLimiter sessionLimiter;
+    RateLimiter deviceLimiter;
+    httplib::Server http;
+    std::thread thread;
+
+    Impl(LeaderboardStore& s, ServiceLimits l, std::shared_ptr<spdlog::logger> lg)
+        : store(s),
+          limits(l),
+          log(lg ? std::move(lg) : spdlog::default_logger()),
+          sessionLimiter(l.ratePerSecond, l.rateBurst),
+          deviceLimiter(l.ratePerSecond, l.rateBurst) {
+        configure();
+        routes();
+    }
+
+    void configure() {
+        const int threads = std::max(1, limits.threads);
+        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        http.set_tcp_nodelay(true);
+        http.set_keep_alive_max_count(1'000'000);
+        http.set_keep_alive_timeout(5);
+        http.set_payload_max_length(limits.maxBody);
+        http.set_error_handler([](const Request&, Response& res) {
+            if (!res.body.empty()) {
+                return;
+            }
+            const char* message = res.status == 404   ? "no such request"
+                                  : res.status == 413 ? "the request body is too large"
+                                  : res.status == 400 ? "the request does not read"
+                                                      : "the request failed";
+            sendError(res, res.status, message);
+        });
+        http.set_exception_handler(
+            [this](const Request& req, Response& res, std::exception_ptr ep) {
+                try {
+                    std::rethrow_exception(ep);
+                } catch (const std::exception& e) {
+                    log->error("{} {} failed: {}", req.method, loggedPath(req), e.what());
+                } catch (...) {
+                    log->error("{} {} failed", req.method, loggedPath(req));
+                }
+                sendError(res, 500, "the service could not complete the request");
+            });
+        http.set_logger([this](const Request& req, const Response& res) {
+            log->debug("{} {} {}", req.method, loggedPath(req), res.status);
+        });
+    }
+
+    /// The caller, or an answer already written: 401 without a valid token, 429 over its rate.
+    std::optional<Player> authenticate(const Request& req, Response& res) {
+        const std::string header = req.get_header_value("Authorization");
+        constexpr std::string_view BEARER = "Bearer ";
+        if (header.rfind(BEARER, 0) != 0) {
+            sendError(res, 401, "a session token is needed (Authorization: Bearer TOKEN)");
+            return std::nullopt;
+        }
+        const std::string token = header.substr(BEARER.size());
+        if (token.size() != 64 || !printableAscii(token)) {
+            sendError(res, 401, "the session token is not valid");
+            return std::nullopt;
+        }
+        const std::string hash = SessionToken::sha256Hex(token);
+        auto player = store.playerForSession(hash);
+        if (!player) {
+            sendError(res, 401, "the session token is not valid");
+            return std::nullopt;
+        }
+        if (!sessionLimiter.allow(hash)) {
+            res.set_header("Retry-After", "1");
+            sendError(res, 429, "too many requests; slow down");
+            return std::nullopt;
+        }
+        return player;
+    }
+
+    /// The JSON object of a body, or a 400 already written.
+    std::optional<json> body(const Request& req, Response& res) {
+        json j = json::parse(req.body, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            sendError(res, 400, "the body is not a JSON object");
+            return std::nullopt;
+        }
+        return j;
+    }
+
+    /// A string member, or a 400 already written.
+    std::optional<std::string> stringField(const json& j, const char* name, Response& res) {
+        auto it = j.find(name);
+        if (it == j.end() || !it->is_string()) {
+            sendError(res, 400, std::string("the body needs \"") + name + "\" as a string");
+            return std::nullopt;
+        }
+        return it->get<std::string>();
+    }
+
+    /// A write may name its player; only the caller's own is allowed.
+    bool ownsWrite(const json& j, const Player& caller, Response& res) {
+        auto it = j.find("player_id");
+        if (it == j.end()) {
+            return true;
+        }
+        if (!it->is_string() || it->get<std::string>() != caller.id) {
+            sendError(res, 403, "a player writes only their own data and scores");
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<int> boardOf(const Request& req, Response& res) {
+        const auto id = parseWhole(req.matches[1].str());
+        if (!id || !BoardKeys::exists(static_cast<int>(std::clamp(*id, -1LL, 1LL << 20)))) {
+            sendError(res, 404, "no such leaderboard");
+            return std::nullopt;
+        }
+        return static_cast<int>(*id);
+    }
+
+    void routes() {
+        http.Get("/v1/health", [](const Request&, Response& res) {
+            sendJson(res, {{"ok", true}});
+        });
+        http.Post("/v1/login", [this](const Request& req, Response& res) { login(req, res); });
+        http.Put("/v1/me/display-name",
+                 [this](const Request& req, Response& res) { rename(req, res); });
+        http.Post("/v1/scores", [this](const Request& req, Response& res) { upload(req, res); });
+        http.Get(R"(/v1/leaderboards/(-?\d+))",
+                 [this](const Request& req, Response& res) { page(req, res); });
+        http.Get(R"(/v1/leaderboards/(-?\d+)/entries/([^/]+))",
+                 [this](const Request& req, Response& res) { entry(req, res); });
+        http.Get(R"(/v1/leaderboards/(-?\d+)/me)",
+                 [this](const Request& req, Response& res) { ownEntry(req, res); });
+        http.Post("/v1/friends",
+                  [this](const Request& req, Response& res) { addFriend(req, res); });
+        http.Get("/v1/friends", [this](const Request& req, Response& res) { friends(req, res); });
+        http.Delete(R"(/v1/me/devices/(.+))",
+                    [this](const Request& req, Response& res) { unlink(req, res); });
+    }
+
+    void login(const Request& req, Response& res) {
+        auto j = body(req, res);
+        if (!j) {
+            return;
+        }
+        auto device = stringField(*j, "device_id", res);
+        if (!device) {
+            return;
+        }
+        if (device->empty() || device->size() > MAX_DEVICE_ID || !printableAscii(*device)) {
+            sendError(res, 400, "the device id must be 1 to 256 printable ASCII characters");
+            return;
+        }
+        const std::string deviceHash = SessionToken::sha256Hex(*device);
+        if (!deviceLimiter.allow(deviceHash)) {
+            res.set_header("Retry-After", "1");
+            sendError(res, 429, "too many sign-ins; slow down");
+            return;
+        }
+        const std::string token = SessionToken::generate();
+        const std::string newId = SessionToken::randomHex(8);
+        const Player p = store.signIn(deviceHash, SessionToken::sha256Hex(token), newId,
+                                      "Runner " + newId.substr(0, 4));
+        sendJson(res, {{"player_id", p.id}, {"display_name", p.displayName}, {"token", token}});
+    }
+
+    void rename(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto j = body(req, res);
+        if (!j || !ownsWrite(*j, *caller, res)) {
+            return;
+        }
+        auto name = stringField(*j, "display_name", res);
+        if (!name) {
+            return;
+        }
+        if (auto problem = displayNameProblem(*name)) {
+            sendError(res, 400, *problem);
+            return;
+        }
+        store.setDisplayName(caller->id, *name);
+        sendJson(res, {{"player_id", caller->id}, {"display_name", *name}});
+    }
+
+    void upload(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto j = body(req, res);
+        if (!j || !ownsWrite(*j, *caller, res)) {
+            return;
+        }
+        auto package = stringField(*j, "package", res);
+        if (!package) {
+            return;
+        }
+        auto checked = UploadCheck::check(*package);
+        if (auto* rejected = std::get_if<UploadRejection>(&checked)) {
+            sendError(res, rejected->status, rejected->message);
+            return;
+        }
+        const CheckedUpload& u = std::get<CheckedUpload>(checked);
+        const auto improved = store.submitScores(caller->id, u.writes(today()), nowMs());
+        const auto best = store.score(u.raceEvent, caller->id);
+        sendJson(res, {{"race_event", u.raceEvent},
+                       {"score", u.encodedTime},
+                       {"best", best.value_or(u.encodedTime)},
+                       {"improved", improved.front()}});
+    }
+
+    void page(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto board = boardOf(req, res);
+        if (!board) {
+            return;
+        }
+        auto param = [&](const char* name, long long fallback) -> std::optional<long long> {
+            if (!req.has_param(name)) {
+                return fallback;
+            }
+            return parseWhole(req.get_param_value(name));
+        };
+        const auto start = param("start", 0);
+        const auto count = param("count", 10);
+        const auto friendsOnly = param("friends", 0);
+        if (!start || *start < 0 || *start > 1'000'000'000) {
+            sendError(res, 400, "start must be a place from 0");
+            return;
+        }
+        if (!count || *count < 1 || *count > limits.maxPageCount) {
+            sendError(res, 400,
+                      "count must be 1 to " + std::to_string(limits.maxPageCount) + " entries");
+            return;
+        }
+        if (!friendsOnly || (*friendsOnly != 0 && *friendsOnly != 1)) {
+            sendError(res, 400, "friends must be 0 or 1");
+            return;
+        }
+        const auto entries =
+            store.page(BoardKeys::view(*board), *start, static_cast<int>(*count),
+                       *friendsOnly ? std::optional<std::string>(caller->id) : std::nullopt);
+        json list = json::array();
+        for (const Entry& e : entries) {
+            list.push_back(entryJson(e));
+        }
+        sendJson(res, {{"entries", std::move(list)}});
+    }
+
+    void entry(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto board = boardOf(req, res);
+        if (!board) {
+            return;
+        }
+        const std::string playerId = req.matches[2].str();
+        std::optional<Entry> e;
+        if (plausiblePlayerId(playerId)) {
+            e = store.entry(BoardKeys::view(*board), playerId);
+        }
+        if (!e) {
+            sendError(res, 404, "that player has no entry on this leaderboard");
+            return;
+        }
+        json j = entryJson(*e);
+        j["racer_data"] =
+            BoardKeys::isRaceEvent(*board)
+                ? store.playerData(playerId, BoardKeys::racerDataKey(*board)).value_or("")
+                : std::string();
+        j["user_total_score"] = store.playerData(playerId, "UserTotalScore").value_or("");
+        sendJson(res, j);
+    }
+
+    void ownEntry(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto board = boardOf(req, res);
+        if (!board) {
+            return;
+        }
+        auto e = store.entry(BoardKeys::view(*board), caller->id);
+        if (!e) {
+            sendError(res, 404, "you have no entry on this leaderboard");
+            return;
+        }
+        sendJson(res, entryJson(*e));
+    }
+
+    void addFriend(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        auto j = body(req, res);
+        if (!j) {
+            return;
+        }
+        auto friendId = stringField(*j, "player_id", res);
+        if (!friendId) {
+            return;
+        }
+        if (*friendId == caller->id) {
+            sendError(res, 400, "you are always on your own friends board");
+            return;
+        }
+        if (!plausiblePlayerId(*friendId) || !store.playerExists(*friendId)) {
+            sendError(res, 404, "no such player");
+            return;
+        }
+        store.addFriend(caller->id, *friendId);
+        sendJson(res, {{"ok", true}});
+    }
+
+    void friends(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        json list = json::array();
+        for (const Player& p : store.friends(caller->id)) {
+            list.push_back({{"player_id", p.id}, {"display_name", p.displayName}});
+        }
+        sendJson(res, {{"friends", std::move(list)}});
+    }
+
+    void unlink(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return;
+        }
+        switch (store.unlinkDevice(caller->id, SessionToken::sha256Hex(req.matches[1].str()))) {
+            case UnlinkResult::Unlinked:
+                sendJson(res, {{"ok", true}});
+                return;
+            case UnlinkResult::NotFound:
+                sendError(res, 404, "no such device is linked");
+                return;
+            case UnlinkResult::NotYours:
+                sendError(res, 403, "that device is linked to another player");
+                return;
+        }
+    }
+};
+
+BoardService::BoardService(LeaderboardStore& store, ServiceLimits limits,
+                           std::shared_ptr<spdlog::logger> logger)
+    : impl_(std::make_unique<Impl>(store, limits, std::move(logger))) {}
+
+BoardService::~BoardService() {
+    stop();
+}
+
+int BoardService::bind(const std::string& host, int port) {
+    if (port == 0) {
+        return impl_->http.bind_to_any_port(host);
+    }
+    return impl_->http.bind_to_port(host, port) ? port : -1;
+}
+
+void BoardService::listen() {
+    impl_->http.listen_after_bind();
+}
+
+int BoardService::start(const std::string& host, int port) {
+    const int bound = bind(host, port);
+    if (bound < 0) {
+        return -1;
+    }
+    impl_->thread = std::thread([this] { listen(); });
+    // The socket already queues connections, but stop() only reaches a running server.
+    while (!impl_->http.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return bound;
+}
+
+void BoardService::stop() {
+    impl_->http.stop();
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+}
+
+}  // namespace board

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace spdlog {
+class logger;
+}
+
+namespace board {
+
+class LeaderboardStore;
+
+/// Limits of the service; the defaults are the production ones.
+struct ServiceLimits {
+    /// Largest request body in bytes (a 90 s run is about 450 KB of text).
+    std::size_t maxBody = 1 << 20;
+    /// Sustained requests per second and burst, per session token (and per device for
+    /// sign-ins).
+    double ratePerSecond = 20;
+    double rateBurst = 60;
+    /// Worker threads: one serves one keep-alive connection at a time.
+    int threads = 64;
+    /// Most entries a page request may ask for.
+    int maxPageCount = 100;
+};
+
+/// The leaderboard service's HTTP/JSON API on cpp-httplib:
+///   POST   /v1/login {"device_id"}              -> {"player_id", "display_name", "token"}
+///   PUT    /v1/me/display-name {"display_name"} -> {"player_id", "display_name"}
+///   POST   /v1/scores {"package"}               -> {"race_event", "score", "best", "improved"}
+///   GET    /v1/leaderboards/{id}?start=S&count=N&friends=0|1 -> {"entries": [entry...]}
+///   GET    /v1/leaderboards/{id}/entries/{player_id}  -> entry + "racer_data", "user_total_score"
+///   GET    /v1/leaderboards/{id}/me              -> entry (the caller's, with place)
+///   POST   /v1/friends {"player_id"}, GET /v1/friends -> {"friends": [{"player_id",
+///          "display_name"}]}
+///   DELETE /v1/me/devices/{device_id}
+///   GET    /v1/health                            -> {"ok": true}
+/// An entry is {"player_id", "place" (0-based), "display_name", "score", "racer_name", "date"}.
+/// All but login and health need "Authorization: Bearer TOKEN". Errors are {"error": "..."}
+/// with 400, 401, 403, 404, 413, 422 or 429. Write bodies may name "player_id": it must be the
+/// caller's (403 otherwise).
+class BoardService {
+  public:
+    /// The store must outlive the service. logger may be null (then spdlog's default); request
+    /// lines go to it at debug level, never with a token, a device id or a body.
+    BoardService(LeaderboardStore& store, ServiceLimits limits = {},
+                 std::shared_ptr<spdlog::logger> logger = nullptr);
+    ~BoardService();
+    BoardService(const BoardService&) = delete;
+    BoardService& operator=(const BoardService&) = delete;
+
+    /// Binds host:port (port 0 picks a free one); returns the bound port, or -1.
+    int bind(const std::string& host, int port);
+    /// Serves until stop(); call after bind().
+    void listen();
+    /// bind() then listen() on a thread of its own; returns the port, or -1.
+    int start(const std::string& host, int port);
+    /// Stops serving and joins the thread start() made. Safe to call twice.
+    void stop();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace board

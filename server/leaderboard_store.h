@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace board {
+
+/// A signed-in player as the service knows them.
+struct Player {
+    std::string id;
+    std::string displayName;
+};
+
+/// One row of a leaderboard: place is 0-based; score as stored (encoded time or points);
+/// racerName and date come from the player's data for that board.
+struct Entry {
+    std::string playerId;
+    std::int64_t place = 0;
+    std::string displayName;
+    std::int64_t score = 0;
+    std::string racerName;
+    std::string date;
+};
+
+/// Which player-data keys go with a board's entries.
+struct BoardView {
+    int board = 0;
+    std::string racerNameKey;
+    std::string dateKey;
+};
+
+/// One value for one board, and the player data that belongs to it: the data is written only
+/// when the value becomes the player's new best on that board, so an entry's data always
+/// matches its score.
+struct ScoreWrite {
+    int board = 0;
+    std::int64_t score = 0;
+    std::vector<std::pair<std::string, std::string>> data;
+};
+
+/// Outcome of unlinking a device from a player.
+enum class UnlinkResult { Unlinked, NotFound, NotYours };
+
+/// The service's storage. Every operation is atomic and safe to call from many threads at
+/// once. Secrets (session tokens, device ids) arrive here already hashed. Ranking: higher score
+/// first; equal scores by who reached it first, then by player id.
+class LeaderboardStore {
+  public:
+    virtual ~LeaderboardStore() = default;
+
+    /// Signs a device in, creating its player on first use, and records a new session under
+    /// tokenHash. newPlayerId and newDisplayName are used only when the player is created.
+    virtual Player signIn(const std::string& deviceHash, const std::string& tokenHash,
+                          const std::string& newPlayerId, const std::string& newDisplayName) = 0;
+    /// The player a session token hash belongs to, if the session exists.
+    virtual std::optional<Player> playerForSession(const std::string& tokenHash) = 0;
+    virtual void setDisplayName(const std::string& playerId, const std::string& displayName) = 0;
+    /// Whether a player with this id exists.
+    virtual bool playerExists(const std::string& playerId) = 0;
+
+    /// Applies every write in one transaction; returns per write whether it became the new
+    /// best (a value only replaces a lower one). nowMs orders equal scores.
+    virtual std::vector<bool> submitScores(const std::string& playerId,
+                                           const std::vector<ScoreWrite>& writes,
+                                           std::int64_t nowMs) = 0;
+    /// The player's current value on a board.
+    virtual std::optional<std::int64_t> score(int board, const std::string& playerId) = 0;
+
+    /// Up to count entries from 0-based place start; with friendsOf, only that player and
+    /// their friends, placed among themselves.
+    virtual std::vector<Entry> page(const BoardView& view, std::int64_t start, int count,
+                                    const std::optional<std::string>& friendsOf) = 0;
+    /// One player's entry and global place, if they have a value on the board.
+    virtual std::optional<Entry> entry(const BoardView& view, const std::string& playerId) = 0;
+    virtual std::optional<std::string> playerData(const std::string& playerId,
+                                                  const std::string& key) = 0;
+
+    /// Adds friendId to playerId's friends (one way; adding twice is harmless).
+    virtual void addFriend(const std::string& playerId, const std::string& friendId) = 0;
+    virtual std::vector<Player> friends(const std::string& playerId) = 0;
+
+    /// Removes the device's link to playerId and ends the sessions it signed in.
+    virtual UnlinkResult unlinkDevice(const std::string& playerId,
+                                      const std::string& deviceHash) = 0;
+};
+
+}  // namespace board

@@ -1,0 +1,552 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace board {
+namespace {
+
+constexpr const char* SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  id TEXT PRIMARY KEY, display_name TEXT NOT NULL, created_ms INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS devices(
+  device_hash TEXT PRIMARY KEY, player_id TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sessions(
+  token_hash TEXT PRIMARY KEY, player_id TEXT NOT NULL, device_hash TEXT NOT NULL,
+  created_ms INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sessions_by_device ON sessions(device_hash);
+CREATE TABLE IF NOT EXISTS scores(
+  board INTEGER NOT NULL, player_id TEXT NOT NULL, score INTEGER NOT NULL,
+  reached_ms INTEGER NOT NULL, PRIMARY KEY(board, player_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_ranked ON scores(board, score DESC, reached_ms, player_id);
+CREATE TABLE IF NOT EXISTS player_data(
+  player_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, UNIQUE(player_id, key));
+CREATE TABLE IF NOT EXISTS friends(
+  player_id TEXT NOT NULL, friend_id TEXT NOT NULL, PRIMARY KEY(player_id, friend_id))
+  WITHOUT ROWID;
+)sql";
+
+// An entry's columns: player id, display name, score, racer name, date, reached_ms.
+constexpr const char* ENTRY_COLUMNS = R"sql(
+SELECT s.player_id, p.display_name, s.score,
+  COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), ''),
+  COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), ''),
+  s.reached_ms
+FROM scores s JOIN players p ON p.id = s.player_id
+)sql";
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+    throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+/// A cached prepared statement, reset and unbound when the use ends, so that no statement
+/// keeps a read transaction open (which would let the WAL grow without bound).
+class Statement {
+  public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, std::string_view text) {
+        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t value) {
+        check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    /// True while there is a row to read.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        fail(db_, "a store statement failed");
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    std::string text(int col) const {
+        const auto* p = sqlite3_column_text(stmt_, col);
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+                 : std::string();
+    }
+    std::int64_t int64(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+  private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) {
+            fail(db_, "binding a store value failed");
+        }
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+class Connection {
+  public:
+    explicit Connection(const std::string& path) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open the leaderboard store " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        // Reads go through one shared mapping of the file instead of a copy per connection.
+        exec("PRAGMA mmap_size=1073741824");
+    }
+    ~Connection() {
+        for (auto& [sql, stmt] : cache_) {
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string why = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw std::runtime_error("leaderboard store: " + why);
+        }
+    }
+    Statement prepare(const std::string& sql) {
+        auto it = cache_.find(sql);
+        if (it == cache_.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                                   nullptr) != SQLITE_OK) {
+                fail(db_, "preparing a store statement failed");
+            }
+            it = cache_.emplace(sql, stmt).first;
+        }
+        return Statement(db_, it->second);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+/// BEGIN IMMEDIATE ... COMMIT; rolled back when left without commit (an exception).
+class Transaction {
+  public:
+    explicit Transaction(Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                c_.exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // Nothing more to undo: SQLite has already rolled back on the failure.
+            }
+        }
+    }
+    void commit() {
+        c_.exec("COMMIT");
+        done_ = true;
+    }
+
+  private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+Entry readEntry(const Statement& s, std::int64_t place) {
+    return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
+}
+
+}  // namespace
+
+struct SqliteStore::Impl {
+    bool inMemory = false;
+    std::unique_ptr<Connection> writer;
+    std::mutex writerMutex;
+    std::vector<std::unique_ptr<Connection>> readers;
+    std::vector<Connection*> freeReaders;
+    std::mutex readersMutex;
+    std::condition_variable readerFreed;
+
+    template <class F>
+    auto write(F&& f) {
+        std::lock_guard lock(writerMutex);
+        return f(*writer);
+    }
+
+    template <class F>
+    auto read(F&& f) {
+        if (inMemory) {
+            return write(std::forward<F>(f));
+        }
+        Connection* c = nullptr;
+        {
+            std::unique_lock lock(readersMutex);
+            readerFreed.wait(lock, [&] { return !freeReaders.empty(); });
+            c = freeReaders.back();
+            freeReaders.pop_back();
+        }
+        struct Return {
+            Impl& impl;
+            Connection* c;
+            ~Return() {
+                {
+                    std::lock_guard lock(impl.readersMutex);
+                    impl.freeReaders.push_back(c);
+                }
+                impl.readerFreed.notify_one();
+            }
+        } giveBack{*this, c};
+        return f(*c);
+    }
+};
+
+SqliteStore::SqliteStore(const std::string& path, int readConnections)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->inMemory = path == ":memory:" || path.empty();
+    impl_->writer = std::make_unique<Connection>(path);
+    if (!impl_->inMemory) {
+        impl_->writer->exec("PRAGMA journal_mode=WAL");
+    }
+    impl_->writer->exec("PRAGMA synchronous=NORMAL");
+    impl_->writer->exec(SCHEMA);
+    if (!impl_->inMemory) {
+        for (int i = 0; i < std::max(1, readConnections); ++i) {
+            impl_->readers.push_back(std::make_unique<Connection>(path));
+            impl_->freeReaders.push_back(impl_->readers.back().get());
+        }
+    }
+}
+
+SqliteStore::~SqliteStore() = default;
+
+Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tokenHash,
+                           const std::string& newPlayerId, const std::string& newDisplayName) {
+    return impl_->write([&](Connection& c) {
+        Transaction t(c);
+        std::string playerId;
+        {
+            auto s = c.prepare("SELECT player_id FROM devices WHERE device_hash = ?1");
+            s.bind(1, deviceHash);
+            if (s.step()) {
+                playerId = s.text(0);
+            }
+        }
+        if (playerId.empty()) {
+            playerId = newPlayerId;
+            c.prepare(
+                 "INSERT INTO players(id, display_name, created_ms) VALUES(?1, ?2, strftime('%s', "
+                 "'now') * 1000)")
+                .bind(1, playerId)
+                .bind(2, newDisplayName)
+                .run();
+            c.prepare("INSERT INTO devices(device_hash, player_id) VALUES(?1, ?2)")
+                .bind(1, deviceHash)
+                .bind(2, playerId)
+                .run();
+        }
+        c.prepare(
+             "INSERT INTO sessions(token_hash, player_id, device_hash, created_ms) "
+             "VALUES(?1, ?2, ?3, MAX(CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER), "
+             "(SELECT COALESCE(MAX(created_ms) + 1, 0) FROM sessions WHERE device_hash = ?3)))")
+            .bind(1, tokenHash)
+            .bind(2, playerId)
+            .bind(3, deviceHash)
+            .run();
+        // Every game start signs in anew: only the newest sessions of a device stay valid,
+        // so the table does not grow with every start. created_ms rises strictly per device.
+        c.prepare(
+             "DELETE FROM sessions WHERE device_hash = ?1 AND token_hash NOT IN "
+             "(SELECT token_hash FROM sessions WHERE device_hash = ?1 "
+             "ORDER BY created_ms DESC LIMIT ?2)")
+            .bind(1, deviceHash)
+            .bind(2, std::int64_t{MAX_SESSIONS_PER_DEVICE})
+            .run();
+        Player p{playerId, ""};
+        {
+            auto s = c.prepare("SELECT display_name FROM players WHERE id = ?1");
+            s.bind(1, playerId);
+            if (s.step()) {
+                p.displayName = s.text(0);
+            }
+        }
+        t.commit();
+        return p;
+    });
+}
+
+std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash) {
+    return impl_->read([&](Connection& c) -> std::optional<Player> {
+        auto s = c.prepare(
+            "SELECT p.id, p.display_name FROM sessions s JOIN players p ON p.id = s.player_id "
+            "WHERE s.token_hash = ?1");
+        s.bind(1, tokenHash);
+        if (!s.step()) {
+            return std::nullopt;
+        }
+        return Player{s.text(0), s.text(1)};
+    });
+}
+
+void SqliteStore::setDisplayName(const std::string& playerId, const std::string& displayName) {
+    impl_->write([&](Connection& c) {
+        c.prepare("UPDATE players SET display_name = ?2 WHERE id = ?1")
+            .bind(1, playerId)
+            .bind(2, displayName)
+            .run();
+        return 0;
+    });
+}
+
+bool SqliteStore::playerExists(const std::string& playerId) {
+    return impl_->read([&](Connection& c) {
+        auto s = c.prepare("SELECT 1 FROM players WHERE id = ?1");
+        s.bind(1, playerId);
+        return s.step();
+    });
+}
+
+std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
+                                            const std::vector<ScoreWrite>& writes,
+                                            std::int64_t nowMs) {
+    return impl_->write([&](Connection& c) {
+        Transaction t(c);
+        std::vector<bool> improved;
+        for (const ScoreWrite& w : writes) {
+            bool better = true;
+            {
+                auto s = c.prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
+                s.bind(1, std::int64_t{w.board}).bind(2, playerId);
+                if (s.step()) {
+                    better = w.score > s.int64(0);
+                }
+            }
+            improved.push_back(better);
+            if (!better) {
+                continue;
+            }
+            c.prepare(
+                 "INSERT INTO scores(board, player_id, score, reached_ms) VALUES(?1, ?2, ?3, ?4) "
+                 "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+                 "reached_ms = excluded.reached_ms")
+                .bind(1, std::int64_t{w.board})
+                .bind(2, playerId)
+                .bind(3, w.score)
+                .bind(4, nowMs)
+                .run();
+            for (const auto& [key, value] : w.data) {
+                c.prepare(
+                     "INSERT INTO player_data(player_id, key, value) VALUES(?1, ?2, ?3) "
+                     "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value")
+                    .bind(1, playerId)
+                    .bind(2, key)
+                    .bind(3, value)
+                    .run();
+            }
+        }
+        t.commit();
+        return improved;
+    });
+}
+
+std::optional<std::int64_t> SqliteStore::score(int board, const std::string& playerId) {
+    return impl_->read([&](Connection& c) -> std::optional<std::int64_t> {
+        auto s = c.prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
+        s.bind(1, std::int64_t{board}).bind(2, playerId);
+        if (!s.step()) {
+            return std::nullopt;
+        }
+        return s.int64(0);
+    });
+}
+
+std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, int count,
+                                     const std::optional<std::string>& friendsOf) {
+    return impl_->read([&](Connection& c) {
+        // The places are counted off the covering index alone; only the page's rows are
+        // joined with the players and their data.
+        std::string sql =
+            "SELECT s.player_id, p.display_name, s.score, "
+            "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), "
+            "''), "
+            "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), "
+            "'') "
+            "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 ";
+        if (friendsOf) {
+            sql +=
+                "AND (player_id = ?6 OR player_id IN "
+                "(SELECT friend_id FROM friends WHERE player_id = ?6)) ";
+        }
+        sql +=
+            "ORDER BY score DESC, reached_ms, player_id LIMIT ?4 OFFSET ?5) s "
+            "JOIN players p ON p.id = s.player_id "
+            "ORDER BY s.score DESC, s.reached_ms, s.player_id";
+        auto s = c.prepare(sql);
+        s.bind(1, std::int64_t{view.board})
+            .bind(2, view.racerNameKey)
+            .bind(3, view.dateKey)
+            .bind(4, std::int64_t{count})
+            .bind(5, start);
+        if (friendsOf) {
+            s.bind(6, *friendsOf);
+        }
+        std::vector<Entry> out;
+        while (s.step()) {
+            out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
+        }
+        return out;
+    });
+}
+
+std::optional<Entry> SqliteStore::entry(const BoardView& view, const std::string& playerId) {
+    return impl_->read([&](Connection& c) -> std::optional<Entry> {
+        std::optional<Entry> e;
+        std::int64_t reached = 0;
+        {
+            auto s =
+                c.prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1 AND s.player_id = ?4");
+            s.bind(1, std::int64_t{view.board})
+                .bind(2, view.racerNameKey)
+                .bind(3, view.dateKey)
+                .bind(4, playerId);
+            if (!s.step()) {
+                return std::nullopt;
+            }
+            e = readEntry(s, 0);
+            reached = s.int64(5);
+        }
+        auto s = c.prepare(
+            "SELECT COUNT(*) FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND "
+            "(reached_ms < ?3 OR (reached_ms = ?3 AND player_id < ?4))))");
+        s.bind(1, std::int64_t{view.board}).bind(2, e->score).bind(3, reached).bind(4, playerId);
+        if (s.step()) {
+            e->place = s.int64(0);
+        }
+        return e;
+    });
+}
+
+std::optional<std::string> SqliteStore::playerData(const std::string& playerId,
+                                                   const std::string& key) {
+    return impl_->read([&](Connection& c) -> std::optional<std::string> {
+        auto s = c.prepare("SELECT value FROM player_data WHERE player_id = ?1 AND key = ?2");
+        s.bind(1, playerId).bind(2, key);
+        if (!s.step()) {
+            return std::nullopt;
+        }
+        return s.text(0);
+    });
+}
+
+void SqliteStore::addFriend(const std::string& playerId, const std::string& friendId) {
+    impl_->write([&](Connection& c) {
+        c.prepare("INSERT OR IGNORE INTO friends(player_id, friend_id) VALUES(?1, ?2)")
+            .bind(1, playerId)
+            .bind(2, friendId)
+            .run();
+        return 0;
+    });
+}
+
+std::vector<Player> SqliteStore::friends(const std::string& playerId) {
+    return impl_->read([&](Connection& c) {
+        auto s = c.prepare(
+            "SELECT p.id, p.display_name FROM friends f JOIN players p ON p.id = f.friend_id "
+            "WHERE f.player_id = ?1 ORDER BY p.display_name, p.id");
+        s.bind(1, playerId);
+        std::vector<Player> out;
+        while (s.step()) {
+            out.push_back({s.text(0), s.text(1)});
+        }
+        return out;
+    });
+}
+
+UnlinkResult SqliteStore::unlinkDevice(const std::string& playerId, const std::string& deviceHash) {
+    return impl_->write([&](Connection& c) {
+        Transaction t(c);
+        std::string owner;
+        {
+            auto s = c.prepare("SELECT player_id FROM devices WHERE device_hash = ?1");
+            s.bind(1, deviceHash);
+            if (!s.step()) {
+                return UnlinkResult::NotFound;
+            }
+            owner = s.text(0);
+        }
+        if (owner != playerId) {
+            return UnlinkResult::NotYours;
+        }
+        c.prepare("DELETE FROM devices WHERE device_hash = ?1").bind(1, deviceHash).run();
+        c.prepare("DELETE FROM sessions WHERE device_hash = ?1").bind(1, deviceHash).run();
+        t.commit();
+        return UnlinkResult::Unlinked;
+    });
+}
+
+void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
+    impl_->write([&](Connection& c) {
+        Transaction t(c);
+        for (const SeedPlayer& p : players) {
+            c.prepare(
+                 "INSERT OR REPLACE INTO players(id, display_name, created_ms) "
+                 "VALUES(?1, ?2, ?3)")
+                .bind(1, p.id)
+                .bind(2, p.displayName)
+                .bind(3, nowMs)
+                .run();
+            c.prepare("INSERT OR REPLACE INTO devices(device_hash, player_id) VALUES(?1, ?2)")
+                .bind(1, p.deviceHash)
+                .bind(2, p.id)
+                .run();
+            if (!p.tokenHash.empty()) {
+                c.prepare(
+                     "INSERT OR REPLACE INTO sessions(token_hash, player_id, device_hash, "
+                     "created_ms) VALUES(?1, ?2, ?3, ?4)")
+                    .bind(1, p.tokenHash)
+                    .bind(2, p.id)
+                    .bind(3, p.deviceHash)
+                    .bind(4, nowMs)
+                    .run();
+            }
+            c.prepare(
+                 "INSERT OR REPLACE INTO scores(board, player_id, score, reached_ms) "
+                 "VALUES(?1, ?2, ?3, ?4)")
+                .bind(1, std::int64_t{p.board})
+                .bind(2, p.id)
+                .bind(3, p.score)
+                .bind(4, nowMs)
+                .run();
+            for (const auto& [key, value] : p.data) {
+                c.prepare(
+                     "INSERT OR REPLACE INTO player_data(player_id, key, value) "
+                     "VALUES(?1, ?2, ?3)")
+                    .bind(1, p.id)
+                    .bind(2, key)
+                    .bind(3, value)
+                    .run();
+            }
+        }
+        t.commit();
+        return 0;
+    });
+}
+
+}  // namespace board
