@@ -576,19 +576,10 @@ TEST_F(LeaderboardScreenTest, AFailedDownloadUnlocksTheRowsAndSaysSo) {
 
 // --- the real service, when it has been built -----------------------------------------------
 
-/// The leaderboard service's executable from this build or a neighbouring one; empty if none.
+/// The leaderboard service's executable of this build; empty if it was not built.
 std::filesystem::path findBoardExecutable() {
-    namespace fs = std::filesystem;
-    const fs::path own = fs::path(SPRINT_BIN_DIR) / "sprint-board";
-    if (fs::exists(own))
-        return own;
-    std::error_code ec;
-    for (const auto& dir : fs::directory_iterator(SPRINT_SOURCE_DIR, ec)) {
-        const fs::path candidate = dir.path() / "bin" / "sprint-board";
-        if (dir.path().filename().string().rfind("build", 0) == 0 && fs::exists(candidate))
-            return candidate;
-    }
-    return {};
+    const std::filesystem::path own = std::filesystem::path(SPRINT_BIN_DIR) / "sprint-board";
+    return std::filesystem::exists(own) ? own : std::filesystem::path();
 }
 
 /// The real service on a free loopback port, over a store seeded with players; stopped with
