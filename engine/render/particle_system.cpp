@@ -46,6 +46,11 @@ void ParticleSystem::simulate(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!emitting_)
         return;
+    emittedFor_ += dt;
+    if (duration > 0.0f && emittedFor_ > duration) {
+        stop();
+        return;
+    }
 
     emitCarry_ += std::max(0.0f, emissionRate) * dt;
     const int wanted = static_cast<int>(emitCarry_);

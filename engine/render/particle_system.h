@@ -46,10 +46,15 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
     std::shared_ptr<Material> material;
     /// Start emitting when the object wakes.
     bool playOnAwake = false;
+    /// Seconds of game time a play() emits for; 0: until stop().
+    float duration = 0.0f;
     std::uint32_t seed = 12345u;
 
-    /// Starts emitting (particles alive stay).
-    void play() { emitting_ = true; }
+    /// Starts emitting (particles alive stay), for `duration` seconds when that is set.
+    void play() {
+        emitting_ = true;
+        emittedFor_ = 0.0f;
+    }
     /// Stops emitting; living particles fly on until their lifetime ends, or vanish at once
     /// with clear.
     void stop(bool clear = false);
@@ -71,6 +76,7 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
 
     std::vector<Particle> particles_;
     float emitCarry_ = 0.0f;
+    float emittedFor_ = 0.0f;
     std::uint32_t state_ = 0;
     bool emitting_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/services.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -15,6 +16,7 @@
 #include "game/online/play_fab_manager.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
+#include "game/race/finish_line_controller.h"
 #include "game/race/race_manager.h"
 #include "game/race/race_triggers.h"
 #include "game/race/splits_controller.h"
@@ -49,6 +51,20 @@ constexpr int LIVE_CAMERA_MODES[] = {CameraController::SIDE_RIGHT, CameraControl
                                      CameraController::ISOMETRIC};
 constexpr int REPLAY_CAMERA_MODES[] = {CameraController::TV, CameraController::SIDE_RIGHT,
                                        CameraController::TOPDOWN, CameraController::THIRDPERSON};
+
+/// The celebration of a new best time: a burst of gold confetti over the finish line, rising
+/// above a racer's head and drifting down over about two seconds, as wide as the eight lanes.
+constexpr glm::vec3 CELEBRATION_SIZE{10.0f, 0.5f, 2.0f};
+constexpr glm::vec3 CELEBRATION_VELOCITY{0.0f, 7.0f, 0.0f};
+constexpr glm::vec3 CELEBRATION_JITTER{2.5f, 2.5f, 2.5f};
+constexpr glm::vec3 CELEBRATION_GRAVITY{0.0f, -4.0f, 0.0f};
+constexpr glm::vec4 CELEBRATION_COLOUR{1.0f, 0.82f, 0.2f, 0.9f};
+constexpr float CELEBRATION_LIFETIME = 2.2f;
+constexpr float CELEBRATION_RATE = 500.0f;
+constexpr float CELEBRATION_BURST_SECONDS = 1.0f;
+/// Flakes a hand's width across, short streaks: they read as confetti from the side cameras.
+constexpr float CELEBRATION_FLAKE_WIDTH = 0.15f;
+constexpr float CELEBRATION_STREAK_SECONDS = 0.03f;
 
 /// The setup screen's event buttons, by event id.
 constexpr const char* EVENT_BUTTON_NAMES[RACE_EVENT_COUNT] = {
@@ -132,6 +148,7 @@ void GameSceneBuilder::buildStadium() {
     }
     stadium_ = StadiumBuilder(scene_).build(track);
     raceTriggers_ = wireRaceTriggers(stadium_, gc_->raceManager);
+    raceTriggers_.finishLine->yayParticles = buildCelebration();
     gc_->raceManager->gc = gc_;
     gc_->raceManager->cameraController = gc_->cameraController;
     gc_->raceManager->finishPlaceHolder = scene_.createObject("Finish Place Holder", track);
@@ -139,6 +156,23 @@ void GameSceneBuilder::buildStadium() {
     EnvironmentBuilder::build(scene_, *gc_->environmentController, stadium_.trackMaterial, rig.rig);
     gc_->raceManager->RacersBackEndParent = scene_.createObject("Racers (Back End)");
     gc_->raceManager->RacersFieldParent = scene_.createObject("Racers (Field)");
+}
+
+engine::Ref<engine::ParticleSystem> GameSceneBuilder::buildCelebration() {
+    auto burst = scene_.createObject("Celebration", stadium_.finishLine);
+    auto particles = burst->addComponent<engine::ParticleSystem>();
+    particles->maxParticles = 1200;
+    particles->emissionRate = CELEBRATION_RATE;
+    particles->lifetime = CELEBRATION_LIFETIME;
+    particles->duration = CELEBRATION_BURST_SECONDS;
+    particles->emitterSize = CELEBRATION_SIZE;
+    particles->startVelocity = CELEBRATION_VELOCITY;
+    particles->velocityJitter = CELEBRATION_JITTER;
+    particles->gravity = CELEBRATION_GRAVITY;
+    particles->color = CELEBRATION_COLOUR;
+    particles->streakTime = CELEBRATION_STREAK_SECONDS;
+    particles->streakWidth = CELEBRATION_FLAKE_WIDTH;
+    return particles;
 }
 
 void GameSceneBuilder::buildCanvas() {

@@ -8,6 +8,10 @@
 #include "game/scene/stadium_builder.h"
 #include "game/scene/ui_builder.h"
 
+namespace engine {
+class ParticleSystem;
+}
+
 namespace game {
 
 class GlobalController;
@@ -28,6 +32,8 @@ private:
     void buildManagers();
     /// The track, its furniture, the race camera rig and the environment (sky, sun, rain).
     void buildStadium();
+    /// The finish line's celebration particles (they play when the user's best is beaten).
+    engine::Ref<engine::ParticleSystem> buildCelebration();
     void buildCanvas();
     void buildStartScreen();
     void buildSetupScreen();

@@ -144,5 +144,21 @@ TEST_F(SceneDataTest, RainEmitsInsideItsBoxAndDiesOutAfterStop) {
     EXPECT_TRUE(rain->particles().empty());
 }
 
+TEST_F(SceneDataTest, ABurstStopsEmittingAfterItsDurationAndPlaysAgain) {
+    const Ref<ParticleSystem> burst =
+        world.scene.createObject("Burst")->addComponent<ParticleSystem>();
+    burst->lifetime = 0.2f;
+    burst->duration = 0.3f;
+    for (int round = 0; round < 2; ++round) {
+        burst->play();
+        world.runFrames(5, 0.05f);
+        EXPECT_TRUE(burst->isEmitting()) << "round " << round;
+        world.runFrames(2, 0.05f);
+        EXPECT_FALSE(burst->isEmitting()) << "round " << round;
+        world.runFrames(5, 0.05f);
+        EXPECT_FALSE(burst->isPlaying()) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace engine
