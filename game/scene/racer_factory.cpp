@@ -223,6 +223,9 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     anim->frictionMagnitude = FRICTION_MAGNITUDE;
     anim->maxUpSpeed = MAX_UP_SPEED;
     anim->leans = LEANS;
+    // A fresh racer holds the lean its hips show, and reads that torso angle until it runs.
+    anim->zTilt = START_LEAN;
+    anim->torsoAngle = ROOT_REST_PITCH;
     anim->hudIndicatorMat_player = hudPlayer_;
     anim->hudIndicatorMat_nonPlayer = hudOther_;
 

@@ -64,14 +64,14 @@ class RacerFactory {
 
     // ---- tuning of the runner (template values), each with its reason ----
     /// The runner model's forces (a launch of 27.5, pushes of a few tens, a lane force of
-    /// 16.7) are sized for a light body: at 0.7 the launch and the first strides give the
-    /// 60m/100m split of the reference times (6.45 s / 9.8 s for a difficulty-1 bot).
-    static constexpr float RACER_MASS = 0.7f;
+    /// 16.7) are sized for a light body: at 0.72 the launch and the drive phase's strides give
+    /// the 60m/100m split of the reference times (6.45 s / 9.8 s for a difficulty-1 bot).
+    static constexpr float RACER_MASS = 0.72f;
     /// Set-to-run cross-fade rate: the blocks pose blends out over about a third of a second.
     static constexpr float TRANSITION_SPEED = 3.0f;
     /// Braking per unit of speed while a foot is down: the pushes of a bot's rhythm balance it
     /// at about 24 units/s (27 mph).
-    static constexpr float FRICTION_MAGNITUDE = 0.33f;
+    static constexpr float FRICTION_MAGNITUDE = 0.34f;
     /// Upward speed cap: the launch's lift (about 1.6 units/s at this mass) stays below it
     /// only briefly, and a landing's rebound never lifts the body off both feet.
     static constexpr float MAX_UP_SPEED = 1.5f;
@@ -80,12 +80,21 @@ class RacerFactory {
     /// Extra gravity 10 × this: with the world's 9.81 the flight between two contacts lasts
     /// a stride's flight (a few hundredths of a second), never a hop.
     static constexpr float GRAVITY_MAGNITUDE = 1.0f;
-    /// Rest pitch of the hips node, read as the torso angle (world x Euler, degrees): the
-    /// lean's ±45 spans 265..355 (the reading folds back at 270, so a runner leaning fully
-    /// back reads 270..275), so the full forward lean is exactly torsoAngle_max and never
-    /// wraps past 360; a runner out of the blocks is below a bot's upright threshold (about
-    /// 313.5), and one that keeps to a bot's rhythm drifts upright, losing power as it does.
-    static constexpr float ROOT_REST_PITCH = 310.0f;
+    /// Lean (zTilt, degrees) a racer leaves the blocks with: as far forward as a bot of
+    /// average knee dominance (leanThreshold 0.7425, that is zTilt 21.8) can lean through its
+    /// first, long stride (about +6.5) without losing power to over-leaning. The player's own
+    /// threshold (zTilt 29.25 at knee dominance 1) leaves room to drive harder still.
+    static constexpr float START_LEAN = 15.0f;
+    /// Pitch of the hips node in the blocks, read as the torso angle (world x Euler, degrees).
+    /// At zTilt 0 the hips read 310, so the lean's ±45 spans 265..355: the full forward lean
+    /// is exactly torsoAngle_max and never wraps past 360 (the reading folds back at 270, so
+    /// a runner leaning fully back reads 270..275). Out of the blocks the torso reads 325,
+    /// above a bot's upright threshold (about 313.5 in the 100 m, 314.5 in the 200 m and
+    /// 400 m): a bot drives for about 1.3 s while its rhythm lifts it upright, runs its
+    /// top-speed phase for about 0.2 s, settles and locks its lean; a player leaning further
+    /// than zTilt 29.25 or rising below 320 loses power. The animator takes this pitch as the
+    /// hips' rest, so the torso shows the lean gained or lost since the blocks.
+    static constexpr float ROOT_REST_PITCH = 310.0f + START_LEAN;
     /// How much of the lean shows in the torso: zTilt's ±45 is a model quantity; a third of
     /// it reads as a sprinter's lean.
     static constexpr float TORSO_FOLLOWS_LEAN = 0.35f;
