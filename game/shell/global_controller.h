@@ -291,6 +291,9 @@ class GlobalController : public engine::Component {
     /// Buttons a transition made non-interactable and will give back; a button that was
     /// already non-interactable when a transition began is not among them and stays so.
     std::vector<engine::Ref<engine::Button>> heldByTransition_;
+    /// Upload packages on their way: two sign-ins close together both re-send the kept
+    /// scores, and each package goes out once.
+    std::vector<std::string> packagesInFlight_;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // GlobalController's online work: sending scores, keeping the ones that could not be sent,
 // the world-record lookup, and wiring the adapter into the racer store.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/prefs/preference_store.h"
 #include "game/online/play_fab_manager.h"
@@ -15,9 +17,37 @@ namespace {
 /// What a kept unsent score reads as when there is none.
 constexpr std::string_view NO_UNSENT_SCORE = "NA";
 
+/// Marks a package as on its way for as long as its sending routine lives.
+class InFlight {
+  public:
+    InFlight(std::vector<std::string>& packages, const std::string& package)
+        : packages_(packages),
+          package_(package),
+          owner_(std::find(packages.begin(), packages.end(), package) == packages.end()) {
+        if (owner_)
+            packages_.push_back(package_);
+    }
+    ~InFlight() {
+        if (owner_)
+            std::erase(packages_, package_);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    /// False when the same package was already on its way.
+    bool first() const { return owner_; }
+
+  private:
+    std::vector<std::string>& packages_;
+    std::string package_;
+    bool owner_;
+};
+
 }  // namespace
 
 engine::Routine GlobalController::handleLeaderboardSend(std::string package, int raceEvent) {
+    const InFlight inFlight(packagesInFlight_, package);
+    if (!inFlight.first())
+        co_return;
     const std::string key = PrefKeys::unsentScore(raceEvent);
     const engine::Ref<PlayFabManager> adapter = playFabManager;
     if (!adapter) {

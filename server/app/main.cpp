@@ -27,9 +27,10 @@ struct SeedOptions {
     int players = 100'000;
     int board = 1;
     int tokens = 1000;
-    std::string tokensFile = "tokens.txt";
+    /// Files for the load generator; empty: not written (the tokens are live credentials).
+    std::string tokensFile;
     int bodies = 20;
-    std::string bodiesFile = "bodies.txt";
+    std::string bodiesFile;
 };
 
 /// Fills a store for a load test: players with scores on one board, session tokens for the
@@ -41,7 +42,9 @@ int seed(const std::string& db, const SeedOptions& o) {
         return 2;
     }
     board::SqliteStore store(db);
-    std::ofstream tokens(o.tokensFile);
+    std::ofstream tokens;
+    if (!o.tokensFile.empty())
+        tokens.open(o.tokensFile);
     const std::string e = board::BoardKeys::eventName(o.board);
     std::vector<board::SeedPlayer> batch;
     for (int i = 0; i < o.players; ++i) {
@@ -57,7 +60,8 @@ int seed(const std::string& db, const SeedOptions& o) {
         if (i < o.tokens) {
             const std::string token = board::SessionToken::generate();
             p.tokenHash = board::SessionToken::sha256Hex(token);
-            tokens << token << '\n';
+            if (tokens.is_open())
+                tokens << token << '\n';
         }
         batch.push_back(std::move(p));
         if (batch.size() == 10'000) {
@@ -66,9 +70,11 @@ int seed(const std::string& db, const SeedOptions& o) {
         }
     }
     store.seed(batch, 0);
-    std::ofstream bodies(o.bodiesFile);
+    std::ofstream bodies;
+    if (!o.bodiesFile.empty())
+        bodies.open(o.bodiesFile);
     const float slowest = board::UploadCheck::TIME_FLOOR[o.board] * 2.5f;
-    for (int j = 0; j < o.bodies; ++j) {
+    for (int j = 0; j < o.bodies && bodies.is_open(); ++j) {
         const float t = slowest - 0.01f * static_cast<float>(j);
         bodies
             << nlohmann::json{{"package", board::SampleUpload::package(o.board, t, "Seed")}}.dump()

@@ -1,16 +1,13 @@
-// The online adapter, the score sending and the leaderboard screen against a fake service on
-// loopback.
+// The online adapter, the score sending and the leaderboard screen on loopback: against the real
+// leaderboard service of this build, and against a fake one for what only a fake can do (be
+// down, slow, talk garbage, answer with error statuses or out of order, show the requests).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -19,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "game/online/leaderboard_entry_button_controller.h"
 #include "game/online/leaderboard_manager.h"
+#include "game/online/leaderboard_page.h"
 #include "game/online/play_fab_manager.h"
 #include "game/racer/paths_for_event_record.h"
 #include "game/racer/player_attributes.h"
@@ -31,7 +29,9 @@
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
 #include "game/ui/tooltip_controller.h"
+#include "server/upload_check.h"
 #include "tests/game/online/fake_board.h"
+#include "tests/game/online/real_board.h"
 #include "tests/support/session_fixture.h"
 
 namespace game::test {
@@ -287,6 +287,9 @@ TEST_F(OnlineTest, UploadsSideBySideEachReadTheirOwnAnswer) {
 
 TEST_F(OnlineTest, SignInResendsEveryKeptScoreOnceAndKeepsTheOnesRefused) {
     start(board.url());
+    // The start-up sign-in resends kept scores too once its routine resumes: let it finish
+    // first, or the scores kept below go out twice.
+    ASSERT_TRUE(settle());
     const std::string sixty = package(0, 6.6f), fourHundred = package(3, 47.0f);
     prefs().setString(PrefKeys::unsentScore(0), sixty);
     prefs().setString(PrefKeys::unsentScore(3), fourHundred);
@@ -305,6 +308,19 @@ TEST_F(OnlineTest, SignInResendsEveryKeptScoreOnceAndKeepsTheOnesRefused) {
     EXPECT_EQ(board.packages().size(), 4u);
     EXPECT_EQ(unsent(0), "NA");
     EXPECT_EQ(unsent(3), "NA");
+}
+
+TEST_F(OnlineTest, TwoSignInsCloseTogetherSendEachKeptScoreOnce) {
+    start(board.url());
+    ASSERT_TRUE(settle());
+    const std::string sixty = package(0, 6.6f);
+    prefs().setString(PrefKeys::unsentScore(0), sixty);
+    gc().startRoutine(gc().handleLogin(false, false));
+    gc().startRoutine(gc().handleLogin(false, false));
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(board.packages(), std::vector<std::string>{sixty});
+    EXPECT_EQ(unsent(0), "NA");
 }
 
 TEST_F(OnlineTest, ARacerSavedForTheLeaderboardIsSent) {
@@ -401,7 +417,46 @@ class LeaderboardScreenTest : public OnlineTest {
         return data.encode();
     }
 
+    /// Starts the real service of this build over an empty store of this test.
+    void startReal() {
+        ASSERT_TRUE(std::filesystem::exists(boardExecutable())) << "sprint-board is not built";
+        scratch = std::make_unique<test_support::TempDataDir>();
+        real.emplace(boardExecutable(), scratch->path());
+        ASSERT_FALSE(real->url().empty()) << "sprint-board did not start";
+    }
+    /// An upload package the service believes: `seconds` on `raceEvent` at an even pace.
+    std::string believableRun(int raceEvent, float seconds, const std::string& racerName) {
+        const int ticks = static_cast<int>(std::ceil(static_cast<double>(seconds) * 100.0));
+        UploadPackage p;
+        p.raceEvent = raceEvent;
+        p.personalBest = seconds;
+        p.racerName = racerName;
+        p.racerData =
+            validRacerData(racerName, ticks, board::UploadCheck::DISTANCE[raceEvent] / seconds);
+        return p.encode().value();
+    }
+    /// Fills `raceEvent` of the real service as the fake's boards are: place p is "Player<p>"
+    /// with racer "Racer<p>", `first` + 0.01 p seconds.
+    void seedPlayers(int raceEvent, int count, float first) {
+        for (int p = 0; p < count; ++p) {
+            const std::string n = std::to_string(p);
+            const float seconds = first + 0.01f * static_cast<float>(p);
+            ASSERT_EQ(real->addPlayer("seed-" + n, "Player" + n,
+                                      believableRun(raceEvent, seconds, "Racer" + n)),
+                      "");
+        }
+    }
+    /// A loopback address where nothing listens.
+    static std::string unreachableUrl() {
+        FakeBoard gone;
+        gone.stop();
+        return gone.url();
+    }
+
     engine::Ref<LeaderboardManager> lbm;
+    std::unique_ptr<test_support::TempDataDir> scratch;
+    /// Declared last: the game (stopped in TearDown) lets go of its connection before this goes.
+    std::optional<RealBoard> real;
 };
 
 TEST_F(LeaderboardScreenTest, EntryResetsToGlobalWithNoBoardChosen) {
@@ -415,44 +470,6 @@ TEST_F(LeaderboardScreenTest, EntryResetsToGlobalWithNoBoardChosen) {
     gc().LeaderboardScreen->setActive(false);
     gc().LeaderboardScreen->setActive(true);
     EXPECT_EQ(lbm->headerText->text, "全球排行");
-}
-
-TEST_F(LeaderboardScreenTest, PagesOfTenRowsAndTheirTexts) {
-    openScreen(board.url());
-    load([this] { lbm->init(1); });
-    EXPECT_FALSE(shown(lbm->selectEventIndicator));
-    EXPECT_FALSE(shown(lbm->noConnectionIndicator));
-    EXPECT_TRUE(eventButtonsUnlocked());
-    ASSERT_EQ(lbm->rows().size(), 10u);
-    EXPECT_EQ(lbm->entriesOnPage, 11);
-    EXPECT_EQ(engine::split(adapter().leaderboardString, ':').size(), 11u);
-    EXPECT_EQ(rowText(0, "Text_Placing"), "1");
-    EXPECT_EQ(rowText(0, "Text_Username"), "Player0");
-    EXPECT_EQ(rowText(0, "Text_Racername"), "Racer0");
-    EXPECT_EQ(rowText(0, "Text_Score"), "9.000 sec");
-    EXPECT_EQ(rowText(9, "Text_Score"), "9.090 sec");
-    EXPECT_EQ(lbm->pageNumText->text, "1");
-    EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{1, 0, 10, false}));
-
-    // 23 entries: pages 0 and 1 are full, page 2 holds 3 and is the last.
-    load([this] { lbm->nextPage(); });
-    EXPECT_EQ(lbm->pageNumText->text, "2");
-    EXPECT_EQ(rowText(0, "Text_Placing"), "11");
-    load([this] { lbm->nextPage(); });
-    EXPECT_EQ(lbm->rows().size(), 3u);
-    EXPECT_EQ(lbm->entriesOnPage, 4);
-    load([this] { lbm->nextPage(); });
-    EXPECT_EQ(lbm->pageNum, 2);
-    EXPECT_EQ(board.pageQueries().back().start, 20);
-
-    load([this] { lbm->prevPage(); });
-    EXPECT_EQ(lbm->pageNum, 1);
-    load([this] { lbm->refresh(); });
-    EXPECT_EQ(lbm->pageNum, 0);
-    const std::size_t queries = board.pageQueries().size();
-    load([this] { lbm->prevPage(); });
-    EXPECT_EQ(lbm->pageNum, 0);
-    EXPECT_EQ(board.pageQueries().size(), queries);  // page 0 has no page before it
 }
 
 TEST_F(LeaderboardScreenTest, ShortPagesZeroScoresScoreBoardsAndFriends) {
@@ -477,26 +494,6 @@ TEST_F(LeaderboardScreenTest, ShortPagesZeroScoresScoreBoardsAndFriends) {
     EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{4, 0, 10, true}));
 }
 
-TEST_F(LeaderboardScreenTest, YourRankJumpsToThePageOfTheUsersPlace) {
-    const struct {
-        int place;
-        int page;
-        const char* rank;
-    } cases[] = {{0, 0, "#1"}, {9, 0, "#10"}, {10, 1, "#11"}, {23, 2, "#24"}};
-    openScreen(board.url());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.place);
-        board.myPlace = c.place;
-        load([this] { lbm->init(2); });
-        EXPECT_TRUE(lbm->yourRankButton->interactable);
-        EXPECT_EQ(lbm->yourRankNumText->text, c.rank);
-        load([this] { lbm->yourRankButton->click(); });
-        EXPECT_EQ(lbm->pageNum, c.page);
-        EXPECT_EQ(lbm->pageNumText->text, std::to_string(c.page + 1));
-        EXPECT_EQ(board.pageQueries().back(), (FakeBoard::PageQuery{2, 10 * c.page, 10, false}));
-    }
-}
-
 TEST_F(LeaderboardScreenTest, NoConnectionWhenSignedOutOrTheReadFails) {
     const struct {
         const char* what;
@@ -518,9 +515,144 @@ TEST_F(LeaderboardScreenTest, NoConnectionWhenSignedOutOrTheReadFails) {
     }
 }
 
-TEST_F(LeaderboardScreenTest, EachDownloadStoresANewSavedGhost) {
+TEST_F(LeaderboardScreenTest, AFailedDownloadUnlocksTheRowsAndSaysSo) {
+    const struct {
+        const char* what;
+        Mode mode;
+        bool validData;
+    } cases[] = {{"entry read fails", Mode::ErrorStatus, true},
+                 {"racer data does not load", Mode::Normal, false}};
     openScreen(board.url());
-    board.setRacerData(validRacerData());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.mode = Mode::Normal;
+        board.setRacerData(c.validData ? validRacerData() : "garbage&more");
+        load([this] { lbm->init(1); });
+        board.mode = c.mode;
+        ASSERT_TRUE(rowButton(1)->click());
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(rowButton(0)->interactable);
+        EXPECT_EQ(lbm->tooltipController->text->text, "Download failed!");
+        EXPECT_EQ(gc().downloadedGhosts, 0);
+        EXPECT_TRUE(RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids().empty());
+    }
+}
+
+// --- the same screen scenarios against the fake and the real service -------------------------
+
+enum class Service { Fake, Real };
+
+class ScreenScenarioTest : public LeaderboardScreenTest,
+                           public testing::WithParamInterface<Service> {
+  protected:
+    bool fake() const { return GetParam() == Service::Fake; }
+    /// Opens the screen on a service whose `raceEvent` board holds the fake's 23 players
+    /// (place p: "Player<p>", "Racer<p>", 9.000 + 0.01 p s on the 100m): the fake always does,
+    /// the real one is seeded so. The user has no entry on the real one yet.
+    void openFull(int raceEvent) {
+        if (fake()) {
+            openScreen(board.url());
+            return;
+        }
+        startReal();
+        openScreen(real->url());
+        seedPlayers(raceEvent, 23, FIRST_TIME[raceEvent]);
+    }
+    /// Puts the user at `place` of `raceEvent`. The real service keeps only a player's best, so
+    /// there the places must come from last to first: each is a run just ahead of the seeded
+    /// player at that place, sent as the race sends it.
+    void placeUser(int raceEvent, int place) {
+        if (fake()) {
+            board.myPlace = place;
+            return;
+        }
+        const float seconds = FIRST_TIME[raceEvent] + 0.01f * static_cast<float>(place) - 0.005f;
+        gc().startRoutine(
+            gc().handleLeaderboardSend(believableRun(raceEvent, seconds, "Mine"), raceEvent));
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(unsent(raceEvent), "NA") << "the run was not taken";
+    }
+    /// Only the fake sees the requests themselves; on the real service the rows shown say it.
+    void expectLastQuery(const FakeBoard::PageQuery& q) {
+        if (fake()) {
+            EXPECT_EQ(board.pageQueries().back(), q);
+        }
+    }
+    std::size_t queriesSeen() { return fake() ? board.pageQueries().size() : 0; }
+
+    /// Time of place 0 of a seeded board, slow enough for the service to believe it.
+    static constexpr float FIRST_TIME[4] = {6.0f, 9.0f, 20.0f, 45.0f};
+};
+
+INSTANTIATE_TEST_SUITE_P(OnBothServices, ScreenScenarioTest,
+                         testing::Values(Service::Fake, Service::Real),
+                         [](const testing::TestParamInfo<Service>& p) {
+                             return p.param == Service::Fake ? "Fake" : "Real";
+                         });
+
+TEST_P(ScreenScenarioTest, PagesOfTenRowsAndTheirTexts) {
+    openFull(1);
+    load([this] { lbm->init(1); });
+    EXPECT_FALSE(shown(lbm->selectEventIndicator));
+    EXPECT_FALSE(shown(lbm->noConnectionIndicator));
+    EXPECT_TRUE(eventButtonsUnlocked());
+    ASSERT_EQ(lbm->rows().size(), 10u);
+    EXPECT_EQ(lbm->entriesOnPage, 11);
+    EXPECT_EQ(engine::split(adapter().leaderboardString, ':').size(), 11u);
+    EXPECT_EQ(rowText(0, "Text_Placing"), "1");
+    EXPECT_EQ(rowText(0, "Text_Username"), "Player0");
+    EXPECT_EQ(rowText(0, "Text_Racername"), "Racer0");
+    EXPECT_EQ(rowText(0, "Text_Score"), "9.000 sec");
+    EXPECT_EQ(rowText(9, "Text_Score"), "9.090 sec");
+    EXPECT_EQ(lbm->pageNumText->text, "1");
+    expectLastQuery({1, 0, 10, false});
+
+    // 23 entries: pages 0 and 1 are full, page 2 holds 3 and is the last.
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->pageNumText->text, "2");
+    EXPECT_EQ(rowText(0, "Text_Placing"), "11");
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->rows().size(), 3u);
+    EXPECT_EQ(lbm->entriesOnPage, 4);
+    load([this] { lbm->nextPage(); });
+    EXPECT_EQ(lbm->pageNum, 2);
+    EXPECT_EQ(rowText(0, "Text_Placing"), "21");
+    expectLastQuery({1, 20, 10, false});
+
+    load([this] { lbm->prevPage(); });
+    EXPECT_EQ(lbm->pageNum, 1);
+    load([this] { lbm->refresh(); });
+    EXPECT_EQ(lbm->pageNum, 0);
+    const std::size_t queries = queriesSeen();
+    load([this] { lbm->prevPage(); });
+    EXPECT_EQ(lbm->pageNum, 0);
+    EXPECT_EQ(queriesSeen(), queries);  // page 0 has no page before it
+}
+
+TEST_P(ScreenScenarioTest, YourRankJumpsToThePageOfTheUsersPlace) {
+    const struct {
+        int place;
+        int page;
+        const char* rank;
+    } cases[] = {{23, 2, "#24"}, {10, 1, "#11"}, {9, 0, "#10"}, {0, 0, "#1"}};  // last first
+    openFull(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        placeUser(2, c.place);
+        load([this] { lbm->init(2); });
+        EXPECT_TRUE(lbm->yourRankButton->interactable);
+        EXPECT_EQ(lbm->yourRankNumText->text, c.rank);
+        load([this] { lbm->yourRankButton->click(); });
+        EXPECT_EQ(lbm->pageNum, c.page);
+        EXPECT_EQ(lbm->pageNumText->text, std::to_string(c.page + 1));
+        EXPECT_EQ(rowText(0, "Text_Placing"), std::to_string(10 * c.page + 1));
+        expectLastQuery({2, 10 * c.page, 10, false});
+    }
+}
+
+TEST_P(ScreenScenarioTest, EachDownloadStoresANewSavedGhost) {
+    openFull(1);
+    board.setRacerData(validRacerData());  // the real players carry their own
     const int ghostsBefore = gc().downloadedGhosts;
     load([this] { lbm->init(1); });
     ASSERT_GE(lbm->rows().size(), 5u);
@@ -551,98 +683,58 @@ TEST_F(LeaderboardScreenTest, EachDownloadStoresANewSavedGhost) {
     EXPECT_EQ(gc().savedRacerIDs, RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).read());
 }
 
-TEST_F(LeaderboardScreenTest, AFailedDownloadUnlocksTheRowsAndSaysSo) {
+// --- the real service only --------------------------------------------------------------------
+
+using RealServiceTest = LeaderboardScreenTest;
+
+TEST_F(RealServiceTest, ScoresKeptWhileTheServiceIsUnreachableArriveOnceItAnswers) {
+    // Only the last package kept on a board is sent: the faster first run never arrives.
     const struct {
         const char* what;
-        Mode mode;
-        bool validData;
-    } cases[] = {{"entry read fails", Mode::ErrorStatus, true},
-                 {"racer data does not load", Mode::Normal, false}};
-    openScreen(board.url());
+        int raceEvent;
+        std::vector<std::pair<float, const char*>> runs;  // seconds, racer name
+    } cases[] = {{"one run", 2, {{21.5f, "Sam"}}},
+                 {"two runs side by side", 1, {{9.5f, "First"}, {9.75f, "Second"}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        board.mode = Mode::Normal;
-        board.setRacerData(c.validData ? validRacerData() : "garbage&more");
-        load([this] { lbm->init(1); });
-        board.mode = c.mode;
-        ASSERT_TRUE(rowButton(1)->click());
+        start(unreachableUrl());
+        ASSERT_TRUE(adapter().loginError);
+        std::vector<std::string> packages;
+        for (const auto& [seconds, name] : c.runs)
+            packages.push_back(believableRun(c.raceEvent, seconds, name));
+        for (const std::string& pkg : packages)
+            gc().startRoutine(gc().handleLeaderboardSend(pkg, c.raceEvent));
         ASSERT_TRUE(settle());
-        EXPECT_TRUE(rowButton(0)->interactable);
-        EXPECT_EQ(lbm->tooltipController->text->text, "Download failed!");
-        EXPECT_EQ(gc().downloadedGhosts, 0);
-        EXPECT_TRUE(RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids().empty());
+        EXPECT_FALSE(adapter().loggedIn);
+        EXPECT_EQ(unsent(c.raceEvent), packages.back());
+        for (int other = 0; other < 4; ++other)
+            if (other != c.raceEvent) {
+                EXPECT_EQ(unsent(other), "NA") << other;
+            }
+
+        startReal();
+        adapter().setServiceUrl(real->url());
+        adapter().loginError = false;
+        gc().startRoutine(gc().handleLogin(true, false));
+        ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
+        ASSERT_TRUE(adapter().loggedIn);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(unsent(c.raceEvent), "NA");
+
+        const auto entry = real->entryOf(c.raceEvent, adapter().thisUserPlayFabId);
+        ASSERT_TRUE(entry) << "nothing arrived";
+        EXPECT_EQ((*entry)["score"], LeaderboardPage::encodeTime(c.runs.back().first));
+        EXPECT_EQ((*entry)["racer_name"], c.runs.back().second);
+        EXPECT_EQ((*entry)["display_name"], adapter().thisUserDisplayName);
+        stopGame();  // its open connection would hold the service's shutdown
+        real.reset();
     }
 }
 
-// --- the real service, when it has been built -----------------------------------------------
-
-/// The leaderboard service's executable of this build; empty if it was not built.
-std::filesystem::path findBoardExecutable() {
-    const std::filesystem::path own = std::filesystem::path(SPRINT_BIN_DIR) / "sprint-board";
-    return std::filesystem::exists(own) ? own : std::filesystem::path();
-}
-
-/// The real service on a free loopback port, over a store seeded with players; stopped with
-/// the object.
-class RealBoard {
-  public:
-    RealBoard(const std::filesystem::path& exe, const std::filesystem::path& dir) {
-        const std::string db = (dir / "board.sqlite3").string();
-        const std::string seed =
-            exe.string() + " --db " + db + " seed --players 25 --board 1 >/dev/null";
-        if (std::system(seed.c_str()) != 0)
-            return;
-        const std::string out = (dir / "board.out").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string exeText = exe.string();
-        std::vector<std::string> args = {exeText, "--db", db, "--listen", "127.0.0.1:0"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, exeText.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        // It prints "listening on HOST:PORT" once it serves.
-        for (int i = 0; pid_ > 0 && i < 500 && url_.empty(); ++i) {
-            std::ifstream in(out);
-            std::string word, address;
-            if (in >> word >> word >> address)
-                url_ = "http://" + address;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~RealBoard() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    RealBoard(const RealBoard&) = delete;
-    RealBoard& operator=(const RealBoard&) = delete;
-    /// Empty when it did not start.
-    const std::string& url() const { return url_; }
-
-  private:
-    pid_t pid_ = 0;
-    std::string url_;
-};
-
-TEST_F(LeaderboardScreenTest, RealServiceTakesARunAndGivesItBackAsAGhost) {
-    const auto exe = findBoardExecutable();
-    if (exe.empty())
-        GTEST_SKIP() << "sprint-board is not built";
-    test_support::TempDataDir scratch;
-    RealBoard real(exe, scratch.path());
-    ASSERT_FALSE(real.url().empty()) << "sprint-board did not start";
-
-    openScreen(real.url());
+TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
+    startReal();
+    openScreen(real->url());
+    seedPlayers(1, 25, 10.0f);
     ASSERT_TRUE(adapter().loggedIn);
     EXPECT_FALSE(adapter().thisUserDisplayName.empty());
     load([this] { lbm->init(1); });
@@ -651,12 +743,7 @@ TEST_F(LeaderboardScreenTest, RealServiceTakesARunAndGivesItBackAsAGhost) {
     EXPECT_FALSE(lbm->yourRankButton->interactable);  // no entry of ours yet
 
     // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top.
-    UploadPackage p;
-    p.raceEvent = 1;
-    p.personalBest = 9.9f;
-    p.racerName = "Even";
-    p.racerData = validRacerData("Even", 990, 200.0f / 9.9f);
-    const std::string pkg = p.encode().value();
+    const std::string pkg = believableRun(1, 9.9f, "Even");
     gc().startRoutine(gc().handleLeaderboardSend(pkg, 1));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(adapter().leaderboardSent);
@@ -667,6 +754,8 @@ TEST_F(LeaderboardScreenTest, RealServiceTakesARunAndGivesItBackAsAGhost) {
     EXPECT_EQ(lbm->yourRankNumText->text, "#1");
     EXPECT_EQ(rowText(0, "Text_Score"), "9.900 sec");
     EXPECT_EQ(rowText(0, "Text_Racername"), "Even");
+    EXPECT_EQ(rowText(1, "Text_Score"), "10.000 sec");
+    EXPECT_EQ(rowText(1, "Text_Username"), "Player0");
 
     ASSERT_TRUE(rowButton(0)->click());
     ASSERT_TRUE(settle());
@@ -674,7 +763,6 @@ TEST_F(LeaderboardScreenTest, RealServiceTakesARunAndGivesItBackAsAGhost) {
     const auto saved = RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].rfind("Even_" + adapter().thisUserDisplayName + "_", 0), 0u) << saved[0];
-    stopGame();  // its open connection would hold the service's shutdown
 }
 
 }  // namespace
