@@ -68,6 +68,16 @@ glm::vec3 ownerPosition(const GameObject& node, const GameObject& owner) {
     return glm::vec3(c);
 }
 
+// The same for a node whose own rotation and scale are about to change (a thigh before its
+// solve): its origin is its local position, so its own local matrix is never built.
+glm::vec3 ownerOrigin(const GameObject& node, const GameObject& owner) {
+    glm::vec4 c(node.transform().localPosition, 1.0f);
+    for (const GameObject* o = node.parentObject(); o != nullptr && o != &owner;
+         o = o->parentObject())
+        c = lastColumn(o->transform().localMatrix(), c);
+    return glm::vec3(c);
+}
+
 // Length of a bone in the owner's space (the bone's owner scale given), from the scales and
 // the child's offset only, so that it never depends on the rotations the last pose left behind.
 float boneLength(glm::vec3 boneOwnerScale, const GameObject& child) {
@@ -376,7 +386,7 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
         ankles[side] = ankleTarget(l, plan, owner, stride);
         if (!plan.planted() || l.thigh == nullptr || l.shin == nullptr || l.foot == nullptr)
             continue;
-        const glm::vec3 hip = ownerPosition(*l.thigh, owner);
+        const glm::vec3 hip = ownerOrigin(*l.thigh, owner);
         const float reach = MAX_REACH * (l.thighLength + l.shinLength);
         const glm::vec3 d = hip - ankles[side];
         const float across = d.x * d.x + d.z * d.z;
@@ -403,7 +413,7 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
 void Skeleton::solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const {
     if (leg.thigh == nullptr || leg.shin == nullptr || leg.foot == nullptr)
         return;
-    const glm::vec3 hip = ownerPosition(*leg.thigh, owner);
+    const glm::vec3 hip = ownerOrigin(*leg.thigh, owner);
     const float a = leg.thighLength;
     const float b = leg.shinLength;
     if (a < 1e-5f || b < 1e-5f)

@@ -70,8 +70,8 @@ class PoseCache {
 
   private:
     struct Link {
+        // Compared, never read, until matched against the live chain above the object.
         const GameObject* object = nullptr;
-        Ref<GameObject> ref;  // the same object, to check it still exists before reading it
         glm::vec3 localPosition{0.0f};
         glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 localScale{1.0f};
@@ -85,7 +85,6 @@ class PoseCache {
         if (n > INLINE)
             heap_.resize(n);
     }
-    bool sameChain(const GameObject& o, const GameObject* top) const;
     const Pose& recompose(std::size_t from);
     // Read on every call first, so kept together.
     std::size_t size_ = 0;

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_world_impl.h"
@@ -17,40 +18,42 @@ void compose(Pose& p, const Transform& t) {
 
 constexpr std::size_t MAX_DEPTH = 64;
 
+// Bit for bit, as a recomposition would see the values (a sign of zero included).
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 bool sameLocals(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale,
                 const Transform& t) {
-    return position == t.localPosition && rotation == t.localRotation && scale == t.localScale;
+    return sameBits(position, t.localPosition) && sameBits(rotation, t.localRotation) &&
+           sameBits(scale, t.localScale);
 }
 
 }  // namespace
 
-bool PoseCache::sameChain(const GameObject& o, const GameObject* top) const {
-    // The cached links are checked where they are (each alive, each the parent of the next)
-    // rather than found again by walking up the parents: the objects are then read side by
-    // side instead of one after another.
-    if (size_ == 0 || size_ >= MAX_DEPTH)
-        return false;
-    const Link* l = links();
-    for (std::size_t i = 0; i < size_; ++i) {
-        if (l[i].ref.get() != l[i].object)
-            return false;  // gone: not read
-        if (i > 0 && l[i].object->parentObject() != l[i - 1].object)
-            return false;
-    }
-    // The walk up from `o` would stop above the topmost link, as it did.
-    const GameObject* above = l[0].object->parentObject();
-    return l[size_ - 1].object == &o && (above == nullptr || above == top);
-}
-
 const Pose& PoseCache::evaluate(const GameObject& o, const GameObject* top, glm::vec3 topScale) {
-    if (primed_ && top_ == top && base_.scale == topScale && sameChain(o, top)) {
+    if (primed_ && top_ == top && base_.scale == topScale && size_ > 0 && size_ < MAX_DEPTH) {
+        // Up from `o` (alive: its collider or body is) through the parents, each of them
+        // alive too, matched against the cached links bottom first: no link that may be gone
+        // is ever read, only compared. The topmost link whose local values differ is where
+        // the composing starts again.
         const Link* l = links();
-        std::size_t same = 0;
-        while (same < size_ && sameLocals(l[same].localPosition, l[same].localRotation,
-                                          l[same].localScale, l[same].object->transform()))
-            ++same;
-        changed_ = same < size_;
-        return changed_ ? recompose(same) : l[size_ - 1].accumulated;
+        const GameObject* g = &o;
+        std::size_t same = size_;
+        std::size_t i = size_;
+        while (i > 0 && g == l[i - 1].object) {
+            --i;
+            if (!sameLocals(l[i].localPosition, l[i].localRotation, l[i].localScale,
+                            g->transform()))
+                same = i;
+            g = g->parentObject();
+        }
+        // The walk up from `o` would stop above the topmost link, as it did.
+        if (i == 0 && (g == nullptr || g == top)) {
+            changed_ = same < size_;
+            return changed_ ? recompose(same) : l[size_ - 1].accumulated;
+        }
     }
     std::array<const GameObject*, MAX_DEPTH> chain;  // filled up to n
     std::size_t n = 0;
@@ -78,10 +81,8 @@ const Pose& PoseCache::evaluate(const GameObject& o, const GameObject* top, glm:
     changed_ = fresh || same < n;
     if (!changed_)
         return n == 0 ? base_ : links_[n - 1].accumulated;
-    for (std::size_t i = same; i < n; ++i) {
+    for (std::size_t i = same; i < n; ++i)
         links_[i].object = chain[n - 1 - i];
-        links_[i].ref = links_[i].object->ref();
-    }
     return recompose(same);
 }
 

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/anim/euler_parts.h"
 #include "engine/core/math3d.h"
 #include "engine/physics/rigid_body.h"
 #include "game/locomotion/player_animation_v2.h"
@@ -79,7 +80,7 @@ void OrientationController::updatePlayerRotation() {
     engine::Transform& centre = sphere->transform();
     centre.rotate(engine::VEC_UP, -90.0f, engine::Space::Self);
     if (animation) {
-        animation->turnTowardsY(centre.eulerAngles().y);
+        animation->turnTowardsY(engine::eulerY(centre.rotation()));
     }
 }
 

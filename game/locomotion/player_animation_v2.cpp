@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/euler_parts.h"
 #include "engine/core/math3d.h"
 #include "engine/core/services.h"
 #include "engine/input/input.h"
@@ -183,7 +184,7 @@ void PlayerAnimationV2::runMode() {
         }
     }
     if (root) {
-        torsoAngle = root->transform().eulerAngles().x;
+        torsoAngle = engine::eulerX(root->transform().rotation());
     }
 
     float q = quickness_base * speedHoriz * 0.25f;
@@ -446,12 +447,12 @@ void PlayerAnimationV2::updateEnergy(float speed, float swingTimeBonus) {
 
 void PlayerAnimationV2::turnTowardsY(float y) {
     engine::Transform& self = object().transform();
-    const glm::vec3 e = self.eulerAngles();
+    const glm::vec3 e = engine::eulerXZ(self.rotation());
     // The physics world takes the new heading from the transform before its next step.
     self.setRotation(engine::euler(e.x, engine::wrapDegrees(y), e.z));
     if (gyro) {
         engine::Transform& g = gyro->transform();
-        const glm::vec3 ge = g.eulerAngles();
+        const glm::vec3 ge = engine::eulerXZ(g.rotation());
         g.setRotation(engine::euler(ge.x, engine::wrapDegrees(y), ge.z));
     }
 }

@@ -128,6 +128,68 @@ TEST_F(PhysicsTest, AStaticColliderMovedByCodeIsFoundAtItsNewPlace) {
     EXPECT_TRUE(hits(physics, {6.4f, 0.0f, 0.0f}, wall)) << "a resized collider too";
 }
 
+// A static collider three links down (top, middle, wall): whichever link moves or is hung
+// elsewhere, the collider is found where the chain puts it now, and nowhere else.
+TEST_F(PhysicsTest, AStaticColliderFollowsEveryChangeUpItsChainOfParents) {
+    struct Case {
+        const char* what;
+        void (*change)(engine::Scene&, const engine::Ref<engine::GameObject>& top,
+                       const engine::Ref<engine::GameObject>& middle,
+                       const engine::Ref<engine::GameObject>& wall);
+        glm::vec3 now;
+    };
+    const glm::vec3 START{1.0f, 0.0f, 3.0f};
+    const Case cases[] = {
+        {"the top moves",
+         [](engine::Scene&, const auto& top, const auto&, const auto&) {
+             top->transform().localPosition = {4.0f, 0.0f, 0.0f};
+         },
+         {5.0f, 0.0f, 0.0f}},
+        {"the middle turns half round",
+         [](engine::Scene&, const auto&, const auto& middle, const auto&) {
+             middle->transform().localRotation = glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0));
+         },
+         {-1.0f, 0.0f, 3.0f}},
+        {"the middle is hung under another holder",
+         [](engine::Scene& scene, const auto&, const auto& middle, const auto&) {
+             auto other = scene.createObject("Other");
+             other->transform().localPosition = {0.0f, 0.0f, 6.0f};
+             middle->setParent(other, false);
+         },
+         {1.0f, 0.0f, 6.0f}},
+        {"the wall is taken off the chain",
+         [](engine::Scene&, const auto&, const auto&, const auto& wall) {
+             wall->setParent({}, false);
+         },
+         {1.0f, 0.0f, 0.0f}},
+        {"a middle local changes only in the sign of a zero",
+         [](engine::Scene&, const auto&, const auto& middle, const auto&) {
+             middle->transform().localPosition = {-0.0f, 0.0f, 0.0f};
+         },
+         {1.0f, 0.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto top = w.scene.createObject("Top");
+        top->transform().localPosition = {0.0f, 0.0f, 3.0f};
+        auto middle = w.scene.createObject("Middle");
+        auto wall = w.scene.createObject("Wall");
+        middle->setParent(top, false);
+        wall->setParent(middle, false);
+        wall->transform().localPosition = {1.0f, 0.0f, 0.0f};
+        wall->addComponent<engine::BoxCollider>();
+        ASSERT_TRUE(hits(physics, START, wall));
+        c.change(w.scene, top, middle, wall);
+        EXPECT_TRUE(hits(physics, c.now, wall));
+        if (c.now != START) {
+            EXPECT_FALSE(hits(physics, START, wall)) << "not left behind";
+        }
+        w.scene.destroy(top);
+        w.scene.destroy(wall);
+        step(1);  // the ends of the frame take them away
+    }
+}
+
 TEST_F(PhysicsTest, ARigidBodyAddedAboveStaticCollidersTakesThemOver) {
     makeGround();
     auto crate = w.scene.createObject("Crate");
