@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -12,6 +14,24 @@
 #include "engine/routine/routine_scheduler.h"
 
 namespace engine {
+
+class Component;
+
+namespace detail {
+
+/// `c` as a T, or null: dynamic_cast, but for a final component type (nothing derives from
+/// it) a comparison of the exact type, which costs a fraction of a cast across the hierarchy.
+template <class T, class C>
+T* componentAs(C* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_final_v<Plain> && std::is_base_of_v<Component, Plain>) {
+        return typeid(*c) == typeid(Plain) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
+}  // namespace detail
 
 class GameObject;
 class Scene;
@@ -80,7 +100,7 @@ class Component {
     /// A Ref to this component as T (null if this is not a T).
     template <class T = Component>
     Ref<T> selfRef() const {
-        return dynamic_cast<const T*>(this) ? Ref<T>(table_, id_) : Ref<T>();
+        return detail::componentAs<const T>(this) ? Ref<T>(table_, id_) : Ref<T>();
     }
 
     virtual void awake() {}

@@ -70,6 +70,7 @@ void GameObject::setParent(Ref<GameObject> parent, bool keepWorld) {
 
     if (parent_ != nullptr)
         std::erase(parent_->children_, this);
+    ++scene_->hierarchyVersion_;
     parent_ = np;
     transform_.invalidate();
     if (np != nullptr)
@@ -108,6 +109,7 @@ void GameObject::setSiblingIndex(std::size_t i) {
     if (parent_ == nullptr)
         return;
     auto& s = parent_->children_;
+    ++scene_->hierarchyVersion_;
     std::erase(s, this);
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(std::min(i, s.size())), this);
 }

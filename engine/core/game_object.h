@@ -59,6 +59,9 @@ class GameObject {
     std::size_t childCount() const { return children_.size(); }
     /// The i-th child, null when out of range.
     Ref<GameObject> child(std::size_t i) const;
+    /// The i-th child itself (i below childCount), for walks down the hierarchy in hot paths;
+    /// valid until the hierarchy changes, so never keep it.
+    const GameObject& childObject(std::size_t i) const { return *children_[i]; }
     /// Index among the parent's children (0 for a root).
     std::size_t siblingIndex() const;
     /// Moves to position `i` among its siblings (clamped; roots keep their order).
@@ -145,7 +148,7 @@ Ref<T> GameObject::addComponent(Args&&... args) {
 template <class T>
 Ref<T> GameObject::getComponent() const {
     for (const auto& c : components_)
-        if (dynamic_cast<T*>(c.get()))
+        if (detail::componentAs<T>(c.get()))
             return c->template selfRef<T>();
     return {};
 }
@@ -154,7 +157,7 @@ template <class T>
 std::vector<Ref<T>> GameObject::getComponents() const {
     std::vector<Ref<T>> out;
     for (const auto& c : components_)
-        if (dynamic_cast<T*>(c.get()))
+        if (detail::componentAs<T>(c.get()))
             out.push_back(c->template selfRef<T>());
     return out;
 }
@@ -164,7 +167,7 @@ bool GameObject::walkComponents(const GameObject& o, bool includeInactive, F& vi
     if (!includeInactive && !o.activeInHierarchy_)
         return true;
     for (const auto& c : o.components_)
-        if (dynamic_cast<T*>(c.get()))
+        if (detail::componentAs<T>(c.get()))
             if (!visit(c->template selfRef<T>()))
                 return false;
     for (GameObject* ch : o.children_)

@@ -40,6 +40,7 @@ GameObject* Scene::newObject(std::string name, GameObject* parent) {
     o->table_ = &handles_;
     o->id_ = handles_.add(o);
     objects_.push_back(std::move(owned));
+    ++hierarchyVersion_;
     if (parent != nullptr) {
         o->parent_ = parent;
         parent->children_.push_back(o);
@@ -307,6 +308,7 @@ void Scene::flushDestroyed() {
                 std::erase_if(o->components_,
                               [](const std::unique_ptr<Component>& c) { return c->dead_; });
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+        ++hierarchyVersion_;
     }
 }
 

@@ -65,6 +65,10 @@ class Scene : public FrameStages {
     /// Changes whenever a component is added or torn down: a cached findComponents() result
     /// is still complete while this stays the same (stale Refs in it resolve to null).
     std::uint64_t componentSetVersion() const { return componentSetVersion_; }
+    /// Changes whenever an object gets or leaves a parent, moves among its siblings or goes:
+    /// a cached walk of the hierarchy still has every object in place while this and
+    /// componentSetVersion stay the same (active and enabled flags may have changed).
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     Time& time() const { return *time_; }
     RoutineScheduler& routines() const { return *routines_; }
@@ -110,6 +114,7 @@ class Scene : public FrameStages {
     // something was added, enabled or activated.
     bool startsMayRun_ = false;
     std::uint64_t componentSetVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = 0;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 };
@@ -117,7 +122,7 @@ class Scene : public FrameStages {
 template <class T>
 Ref<T> Scene::findComponent() const {
     for (Component* c : components_)
-        if (c->owner_->activeInHierarchy() && dynamic_cast<T*>(c))
+        if (c->owner_->activeInHierarchy() && detail::componentAs<T>(c))
             return c->template selfRef<T>();
     return {};
 }
@@ -126,7 +131,7 @@ template <class T>
 std::vector<Ref<T>> Scene::findComponents(bool includeInactive) const {
     std::vector<Ref<T>> out;
     for (Component* c : components_)
-        if ((includeInactive || c->owner_->activeInHierarchy()) && dynamic_cast<T*>(c))
+        if ((includeInactive || c->owner_->activeInHierarchy()) && detail::componentAs<T>(c))
             out.push_back(c->template selfRef<T>());
     return out;
 }

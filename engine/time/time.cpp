@@ -1,7 +1,9 @@
 #include "engine/time/time.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/routine/duration.h"
 
@@ -21,10 +23,22 @@ void Time::setTimeScale(float scale) {
 
 std::int64_t Time::beginFrame(float realSeconds, std::int64_t maxScaledNs) {
     ++frameCount_;
-    unscaledDeltaNs_ = durationNs(realSeconds);
+    // Both conversions are pure: equal inputs (compared bit for bit) give the last results.
+    const bool sameSeconds =
+        std::bit_cast<std::uint32_t>(realSeconds) == std::bit_cast<std::uint32_t>(lastRealSeconds_);
+    if (!sameSeconds) {
+        lastRealNs_ = durationNs(realSeconds);
+    }
+    if (!sameSeconds ||
+        std::bit_cast<std::uint32_t>(timeScale_) != std::bit_cast<std::uint32_t>(lastScale_)) {
+        // Scaled in double, then rounded once: the frame's game time is exact in nanoseconds.
+        lastScaledNs_ = scaledDurationNs(realSeconds, timeScale_);
+    }
+    lastRealSeconds_ = realSeconds;
+    lastScale_ = timeScale_;
+    unscaledDeltaNs_ = lastRealNs_;
     realNs_ += unscaledDeltaNs_;
-    // Scaled in double, then rounded once: the frame's game time is exact in nanoseconds.
-    deltaNs_ = std::min(scaledDurationNs(realSeconds, timeScale_), maxScaledNs);
+    deltaNs_ = std::min(lastScaledNs_, maxScaledNs);
     gameNs_ += deltaNs_;
     return deltaNs_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -62,6 +63,12 @@ class Time {
     std::int64_t realNs_ = 0;
     std::int64_t deltaNs_ = 0;
     std::int64_t unscaledDeltaNs_ = 0;
+    // The last frame's conversions: a steady frame time (and scale) is converted once, not
+    // through its decimal text every frame. NaN: nothing converted yet.
+    float lastRealSeconds_ = std::numeric_limits<float>::quiet_NaN();
+    float lastScale_ = std::numeric_limits<float>::quiet_NaN();
+    std::int64_t lastRealNs_ = 0;
+    std::int64_t lastScaledNs_ = 0;
     bool inFixedStep_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -70,33 +71,84 @@ std::vector<Ref<Canvas>> Canvas::layersInDrawOrder(const std::vector<Ref<Canvas>
 
 namespace {
 
-void collectGraphics(const GameObject& node, const GameObject& layerRoot,
-                     std::vector<Ref<Graphic>>& out) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
-    if (&node != &layerRoot) {
-        const Ref<Canvas> own = node.getComponent<Canvas>();
-        if (own && own->isLayer()) {
-            return;  // drawn as a layer of its own
+// The first canvas on `node` (the one getComponent finds), null when none.
+const Canvas* canvasOn(const GameObject& node) {
+    for (std::size_t i = 0; i < node.componentCount(); ++i) {
+        if (const auto* c = detail::componentAs<const Canvas>(&node.componentAt(i))) {
+            return c;
         }
     }
-    for (const Ref<Graphic>& g : node.getComponents<Graphic>()) {
-        if (g->enabled()) {
-            out.push_back(g);
-        }
-    }
-    for (const Ref<GameObject>& child : node.children()) {
-        collectGraphics(*child, layerRoot, out);
-    }
+    return nullptr;
 }
 
 }  // namespace
 
+const Canvas::DrawList& Canvas::drawList() const {
+    const Scene& scene = object().scene();
+    DrawList& list = drawList_;
+    if (list.valid && list.componentVersion == scene.componentSetVersion() &&
+        list.hierarchyVersion == scene.hierarchyVersion()) {
+        return list;
+    }
+    list.entries.clear();
+    const auto walk = [&](const auto& self, const GameObject& node) -> void {
+        const std::size_t at = list.entries.size();
+        DrawList::Entry own;
+        own.object = &node;
+        own.canvas = &node != &object() ? canvasOn(node) : nullptr;
+        list.entries.push_back(own);
+        for (std::size_t i = node.childCount(); i-- > 0;) {
+            self(self, node.childObject(i));
+        }
+        for (std::size_t i = node.componentCount(); i-- > 0;) {
+            if (const auto* g = dynamic_cast<const Graphic*>(&node.componentAt(i))) {
+                DrawList::Entry e;
+                e.object = &node;
+                e.graphic = g;
+                list.entries.push_back(e);
+            }
+        }
+        list.entries[at].end = list.entries.size();
+    };
+    walk(walk, object());
+    list.componentVersion = scene.componentSetVersion();
+    list.hierarchyVersion = scene.hierarchyVersion();
+    list.valid = true;
+    return list;
+}
+
+const Graphic* Canvas::scanFromTop(const std::function<bool(const Graphic&)>& visit) const {
+    const std::vector<DrawList::Entry>& entries = drawList().entries;
+    for (std::size_t i = 0; i < entries.size();) {
+        const DrawList::Entry& e = entries[i];
+        if (e.graphic == nullptr) {
+            // An inactive object hides all under it; a nested layer draws its own.
+            const bool skip =
+                !e.object->activeInHierarchy() || (e.canvas != nullptr && e.canvas->isLayer());
+            i = skip ? e.end : i + 1;
+            continue;
+        }
+        if (e.graphic->enabled() && visit(*e.graphic)) {
+            return e.graphic;
+        }
+        ++i;
+    }
+    return nullptr;
+}
+
 std::vector<Ref<Graphic>> Canvas::graphicsInDrawOrder() const {
     std::vector<Ref<Graphic>> out;
-    collectGraphics(object(), object(), out);
+    scanFromTop([&out](const Graphic& g) {
+        out.push_back(g.selfRef<Graphic>());
+        return false;
+    });
+    std::reverse(out.begin(), out.end());
     return out;
+}
+
+Ref<Graphic> Canvas::lastDrawnWhere(const std::function<bool(const Graphic&)>& accept) const {
+    const Graphic* g = scanFromTop(accept);
+    return g != nullptr ? g->selfRef<Graphic>() : Ref<Graphic>();
 }
 
 const TextMetrics& Canvas::textMetrics() const {

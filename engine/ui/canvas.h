@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -23,7 +26,7 @@ namespace engine {
 /// makes it a layer of its own with its own sortOrder.
 class Graphic;
 
-class Canvas : public Cloneable<Canvas> {
+class Canvas final : public Cloneable<Canvas> {
   public:
     static constexpr float REFERENCE_WIDTH = 1920.0f;
     static constexpr float REFERENCE_HEIGHT = 1080.0f;
@@ -60,6 +63,10 @@ class Canvas : public Cloneable<Canvas> {
     /// The enabled graphics on active objects of this layer, in the order they are drawn:
     /// depth-first, a parent before its children, children in order; nested layers left out.
     std::vector<Ref<Graphic>> graphicsInDrawOrder() const;
+    /// The last drawn of graphicsInDrawOrder() for which `accept` holds (null when none),
+    /// walking from the top without building the list; `accept` must leave the hierarchy,
+    /// active flags and enabled flags as they are.
+    Ref<Graphic> lastDrawnWhere(const std::function<bool(const Graphic&)>& accept) const;
 
     /// The glyph widths texts under this canvas are measured with (the built-in estimate
     /// unless a renderer hands its own, which must outlive the canvas's use of it).
@@ -75,8 +82,40 @@ class Canvas : public Cloneable<Canvas> {
     static float scaleFactorFor(glm::vec2 window, glm::vec2 reference, float match);
 
   private:
+    // The layer's subtree from the top down (the reverse of the draw order) as of the scene's
+    // component and hierarchy versions: each object's entry, then its children's (last child
+    // first), then its own graphics (last first). Hit testing and drawing walk this every
+    // frame; active, enabled and layer flags are read at each use, and an object that is off
+    // or a layer of its own is jumped over with all it holds.
+    struct DrawList {
+        struct Entry {
+            const GameObject* object = nullptr;
+            const Graphic* graphic = nullptr;  ///< null: the object's own entry
+            const Canvas* canvas = nullptr;    ///< an object's first canvas, below the root
+            std::size_t end = 0;               ///< an object's entry: one past what it holds
+        };
+        std::vector<Entry> entries;
+        std::uint64_t componentVersion = 0;
+        std::uint64_t hierarchyVersion = 0;
+        bool valid = false;
+
+        DrawList() = default;
+        // A cloned canvas caches nothing: the entries are its source's.
+        DrawList(const DrawList&) {}
+        DrawList& operator=(const DrawList&) {
+            *this = DrawList();
+            return *this;
+        }
+        DrawList(DrawList&&) = default;
+        DrawList& operator=(DrawList&&) = default;
+    };
+    const DrawList& drawList() const;
+    /// The drawn graphics from the top down until `visit` returns true; that one, or null.
+    const Graphic* scanFromTop(const std::function<bool(const Graphic&)>& visit) const;
+
     glm::vec2 windowSize_{REFERENCE_WIDTH, REFERENCE_HEIGHT};
     const TextMetrics* textMetrics_ = nullptr;
+    mutable DrawList drawList_;
 };
 
 }  // namespace engine

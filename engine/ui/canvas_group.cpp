@@ -11,10 +11,12 @@ namespace {
 // Calls visit(group) for every enabled group that governs `object`, nearest first.
 template <class F>
 void forEachGroup(const GameObject& object, F&& visit) {
-    for (Ref<GameObject> o = object.ref(); o; o = o->parent()) {
+    // Raw walk: this runs for every selectable and every hit test each frame.
+    for (const GameObject* o = &object; o != nullptr; o = o->parentObject()) {
         bool stop = false;
-        for (const Ref<CanvasGroup>& g : o->getComponents<CanvasGroup>()) {
-            if (g->enabled()) {
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            const auto* g = detail::componentAs<const CanvasGroup>(&o->componentAt(i));
+            if (g != nullptr && g->enabled()) {
                 visit(*g);
                 stop = stop || g->ignoreParentGroups;
             }

@@ -12,7 +12,7 @@ namespace engine {
 /// A subtree takes pointer input only while every group on the way blocks raycasts and its
 /// effective alpha is above 0: a fully transparent overlay never swallows clicks, whatever
 /// its blocksRaycasts flag says.
-class CanvasGroup : public Cloneable<CanvasGroup> {
+class CanvasGroup final : public Cloneable<CanvasGroup> {
   public:
     bool interactable = true;
     bool blocksRaycasts = true;

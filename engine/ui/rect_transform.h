@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -23,7 +25,7 @@ namespace engine {
 ///
 /// An object under a canvas without a RectTransform has its parent's rectangle, moved by its
 /// Transform's localPosition (its localScale scales what is under it, not its own size).
-class RectTransform : public Cloneable<RectTransform> {
+class RectTransform final : public Cloneable<RectTransform> {
   public:
     /// Where a UI object's own units land on the window: pixels = origin + scale * local.
     struct Mapping {
@@ -74,10 +76,37 @@ class RectTransform : public Cloneable<RectTransform> {
     /// How `object`'s own units map to window pixels.
     static Mapping mappingOf(const GameObject& object);
 
+    /// Layout worked out once per object during a pass over a UI that does not change
+    /// meanwhile (a hit test): every query of the pass through it gives what the plain query
+    /// would. Lives for that pass only.
+    class LayoutMemo {
+      private:
+        friend class RectTransform;
+        struct Item {
+            const GameObject* object = nullptr;
+            bool hasRect = false;
+            bool hasMapping = false;
+            Rect rect;
+            Mapping mapping;
+        };
+        Item* find(const GameObject& object);
+        Item& add(const GameObject& object);
+        std::vector<Item> items_;
+    };
+    /// screenRectOf(object), with the layout above it taken from and kept in `memo`.
+    static Rect screenRectOf(const GameObject& object, LayoutMemo& memo);
+
   private:
     // Brings transform().localPosition to the anchored place (taking over an outside move
     // first) and returns it.
-    glm::vec3 syncLocalPosition() const;
+    glm::vec3 syncLocalPosition(LayoutMemo* memo = nullptr) const;
+    Rect rectWith(LayoutMemo* memo) const;
+    static Rect localRectWith(const GameObject& object, LayoutMemo* memo);
+    static Rect parentRectWith(const GameObject& object, LayoutMemo* memo);
+    static Rect freshLocalRect(const GameObject& object, LayoutMemo* memo);
+    static Mapping freshMapping(const GameObject& object, LayoutMemo* memo);
+    static Rect screenRectWith(const GameObject& object, LayoutMemo* memo);
+    static Mapping mappingWith(const GameObject& object, LayoutMemo* memo);
     glm::vec2 anchorReference(const Rect& parentRect) const;
 
     glm::vec2 anchorMin_{0.5f};

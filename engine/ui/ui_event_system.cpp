@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/pointer_handler.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {
@@ -52,8 +53,9 @@ bool contains(const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& 
     return std::find(chain.begin(), chain.end(), o) != chain.end();
 }
 
-bool takesHit(const Graphic& g, glm::vec2 position) {
-    return g.raycastTarget && g.screenRect().contains(position) &&
+// `memo` keeps the layout of the parents the graphics of one hit test share.
+bool takesHit(const Graphic& g, glm::vec2 position, RectTransform::LayoutMemo& memo) {
+    return g.raycastTarget && RectTransform::screenRectOf(g.object(), memo).contains(position) &&
            CanvasGroup::receivesPointerAt(g.object());
 }
 
@@ -68,15 +70,15 @@ std::vector<Ref<GameObject>> chainFrom(const Ref<GameObject>& hit) {
 // The top-most graphic under `position` that takes the hit: top layer first, within a layer
 // the last drawn first.
 Ref<GameObject> hitInLayers(const std::vector<Ref<Canvas>>& layers, glm::vec2 position) {
+    RectTransform::LayoutMemo memo;
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         if (!*layer) {
             continue;
         }
-        const std::vector<Ref<Graphic>> graphics = (*layer)->graphicsInDrawOrder();
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            if (takesHit(**g, position)) {
-                return (*g)->gameObject();
-            }
+        const Ref<Graphic> hit = (*layer)->lastDrawnWhere(
+            [position, &memo](const Graphic& g) { return takesHit(g, position, memo); });
+        if (hit) {
+            return hit->gameObject();
         }
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,13 @@ class RaceManager : public engine::Component {
     float finishPlayer(engine::GameObject& racer);
 
     bool speedometerFailureLogged_ = false;
+    // The speedometer's last texts and what they were made from: the clock and the speed
+    // are formatted only when what they show changed.
+    long long shownClockMs_ = -1;
+    std::string shownClock_;
+    float shownSpeedHoriz_ = std::numeric_limits<float>::quiet_NaN();
+    float shownMph_ = 0.0f;
+    std::string shownSpeed_;
     void appendToSheet(const std::string& line);
     void setSheet(std::string text);
 };

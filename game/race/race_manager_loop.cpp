@@ -1,8 +1,10 @@
 // RaceManager's race loop: the physics step that drives the racers, the frame update with the
 // race clock and speedometer, the false-start penalty and quitting.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -84,13 +86,30 @@ void RaceManager::updateSpeedometer() {
         minutes = static_cast<int>(totalMs / 60000);
         seconds = static_cast<int>((totalMs / 1000) % 60);
         milliseconds = static_cast<int>((totalMs % 1000) / 10);
-        if (clockText)
-            clockText->text = formatClock(raceTime);
+        if (clockText) {
+            // formatClock shows nothing finer than the whole milliseconds above.
+            if (totalMs != shownClockMs_) {
+                shownClockMs_ = totalMs;
+                shownClock_ = formatClock(raceTime);
+            }
+            clockText->text = shownClock_;
+        }
         if (!playerAnim)
             throw std::runtime_error("speedometer: no watched racer");
-        const float mph = speedMph(playerAnim->speedHoriz);
+        const float speedHoriz = playerAnim->speedHoriz;
+        if (shownSpeed_.empty() || std::bit_cast<std::uint32_t>(speedHoriz) !=
+                                       std::bit_cast<std::uint32_t>(shownSpeedHoriz_)) {
+            const float mph = speedMph(speedHoriz);
+            if (shownSpeed_.empty() ||
+                std::bit_cast<std::uint32_t>(mph) != std::bit_cast<std::uint32_t>(shownMph_)) {
+                shownSpeed_ = formatSpeed(mph);
+            }
+            shownSpeedHoriz_ = speedHoriz;
+            shownMph_ = mph;
+        }
+        const float mph = shownMph_;
         if (speedText) {
-            speedText->text = formatSpeed(mph);
+            speedText->text = shownSpeed_;
             const auto c = speedColour(mph);
             speedText->color = glm::vec4(c[0], c[1], c[2], c[3]);
         }

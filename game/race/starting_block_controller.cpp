@@ -85,11 +85,24 @@ engine::Routine StartingBlockController::stopSparksAfter(engine::Ref<engine::Par
 engine::Routine StartingBlockController::setBlockPedals(engine::Ref<engine::GameObject> block,
                                                         engine::Ref<engine::GameObject> racer,
                                                         engine::Ref<RaceManager> raceManager) {
+    // The block's controller and the racer's feet are looked up once, and again only once
+    // a handle turned null: the search by name was most of this routine's cost every frame.
+    engine::Ref<StartingBlockController> controller;
+    engine::Ref<engine::GameObject> rightFoot;
+    engine::Ref<engine::GameObject> leftFoot;
     while (block && racer && raceManager && block->activeInHierarchy() &&
            pedalsFollowIn(raceManager->raceStatus)) {
-        if (auto controller = block->getComponent<StartingBlockController>()) {
-            controller->adjustPedals(racer->findDescendant(RIGHT_FOOT_NAME),
-                                     racer->findDescendant(LEFT_FOOT_NAME));
+        if (!controller) {
+            controller = block->getComponent<StartingBlockController>();
+        }
+        if (controller) {
+            if (!rightFoot) {
+                rightFoot = racer->findDescendant(RIGHT_FOOT_NAME);
+            }
+            if (!leftFoot) {
+                leftFoot = racer->findDescendant(LEFT_FOOT_NAME);
+            }
+            controller->adjustPedals(rightFoot, leftFoot);
         }
         co_await engine::nextFrame();
     }

@@ -16,9 +16,6 @@
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
-#include "engine/physics/physics_world.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/time/frame_loop.h"
 #include "engine/time/time.h"
 #include "game/locomotion/bot_ai.h"
@@ -27,7 +24,7 @@
 #include "game/race/race_manager.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_store.h"
-#include "game/scene/game_scene_builder.h"
+#include "game/scene/game_session.h"
 #include "game/scene/racer_factory.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/task_manager.h"
@@ -84,52 +81,12 @@ struct Tracked {
     RaceSimRacer out;
 };
 
-/// The game's scene in a world of its own, wired as a run of the game is (log, store, input,
-/// physics, the preference commit at the end of every frame), minus the pointer events of the
-/// UI: nobody points at a headless race, and hit-testing every canvas every frame was a third
-/// of a race's wall time.
-struct SimWorld {
-    engine::Log log;
-    engine::PreferenceStore prefs;
-    engine::Input input;
-    engine::World world;
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    engine::Ref<GlobalController> gc;
-
-    SimWorld(const std::filesystem::path& dataDir, std::uint32_t seed)
-        : log(engine::Log::standard(dataDir)),
-          prefs(dataDir / engine::PreferenceStore::FILE_NAME, &log),
-          world(seed) {
-        const glm::vec2 window{1280.0f, 720.0f};
-        world.services.input = &input;
-        world.services.prefs = &prefs;
-        world.services.log = &log;
-        input.setWindowSize(static_cast<int>(window.x), static_cast<int>(window.y));
-        physics = std::make_unique<engine::PhysicsWorld>(world.scene);
-        physics->attachTo(world.loop);
-        world.loop.addHook(engine::FrameHook::BeginFrame, [this] { input.beginFrame(); });
-        world.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs.commit(); });
-        gc = GameSceneBuilder(world.scene, window).build();
-    }
-
-    ~SimWorld() {
-        // Everything in the scene goes before the physics world its colliders are part of.
-        for (const auto& root : world.scene.roots())
-            world.scene.destroy(root);
-        world.scene.flushDestroyed();
-        physics.reset();
-    }
-
-    void runFrame(float dt) { world.runFrame(dt); }
-    std::string currentScreen() { return gc ? gc->currentScreen() : std::string(); }
-};
-
 }  // namespace
 
 struct RaceSim::Impl {
     RaceSimOptions options;
     std::filesystem::path tempDir;
-    std::unique_ptr<SimWorld> session;
+    std::unique_ptr<GameSession> session;
     engine::FrameLoop::HookId hook = 0;
 
     // ---- the race being run ----
@@ -159,8 +116,11 @@ struct RaceSim::Impl {
             tempDir = makeTempDir();
             dataDir = tempDir;
         }
-        session = std::make_unique<SimWorld>(dataDir, options.seed);
-        if (!session->gc || !session->gc->raceManager) {
+        SessionOptions sessionOptions;
+        sessionOptions.dataDir = dataDir;
+        sessionOptions.seed = options.seed;
+        session = std::make_unique<GameSession>(sessionOptions);
+        if (!session->gc().raceManager) {
             throw std::runtime_error("the game scene has no race manager");
         }
         // The game's start-up (its first frames) ends on the empty screen, cancelling any
@@ -172,13 +132,13 @@ struct RaceSim::Impl {
         // until someone closes them.
         gc().hasFirstRace = true;
         gc().hasFirstRace_400m = true;
-        hook = session->world.loop.addHook(engine::FrameHook::PhysicsStep,
-                                           [this] { afterPhysicsStep(); });
+        hook = session->world().loop.addHook(engine::FrameHook::PhysicsStep,
+                                             [this] { afterPhysicsStep(); });
     }
 
     ~Impl() {
         if (session) {
-            session->world.loop.removeHook(hook);
+            session->world().loop.removeHook(hook);
         }
         session.reset();
         if (!tempDir.empty()) {
@@ -187,7 +147,7 @@ struct RaceSim::Impl {
         }
     }
 
-    GlobalController& gc() { return *session->gc; }
+    GlobalController& gc() { return session->gc(); }
     RaceManager& rm() {
         if (!gc().raceManager) {
             throw std::runtime_error("the game scene has no race manager");
@@ -427,7 +387,7 @@ struct RaceSim::Impl {
     }
 
     void setLegs(bool right, bool left) {
-        engine::Input& input = session->input;
+        engine::Input& input = session->input();
         for (auto [name, held] : {std::pair{"R", right}, std::pair{"L", left}}) {
             if (held) {
                 input.holdVirtual(name);
@@ -445,7 +405,7 @@ struct RaceSim::Impl {
         RaceSimRace race;
         race.seed = nextSeed++;
         const auto start = Clock::now();
-        session->world.random.seed(race.seed);
+        session->world().random.seed(race.seed);
 
         engine::Ref<engine::GameObject> ghost;
         if (options.ghostOfLast) {
@@ -549,7 +509,7 @@ std::vector<RaceSimRace> RaceSim::runMany(int races) {
 }
 
 engine::World& RaceSim::world() {
-    return impl_->session->world;
+    return impl_->session->world();
 }
 
 GlobalController& RaceSim::gc() {

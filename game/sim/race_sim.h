@@ -80,9 +80,9 @@ struct RaceSimRace {
     double replayWallMs = 0.0;
 };
 
-/// Races of the real game, headless: the game's own scene as GameSceneBuilder makes it (race
-/// manager, start procedure, racer store) in a world wired as a run of the game is, without
-/// pointer events for the UI; a player driven by a policy through the on-screen leg controls,
+/// Races of the real game, headless: a GameSession (the game's own scene, race manager, start
+/// procedure and racer store, and the very frame a run of the game has, UI events included);
+/// a player driven by a policy through the on-screen leg controls,
 /// bots from GlobalController::getRandomBot, and optionally a ghost of the last race and a
 /// replay of each race. Each frame is frameDt; the race runs until every racer has finished,
 /// given up, or the time limit.
