@@ -437,7 +437,7 @@ void PlayerAnimationV2::updateEnergy(float speed, float swingTimeBonus) {
     float cost = (2.0f - fitness) *
                  ((swingTimeBonus / -2.0736f + 1.0f + 1.0f) *
                   (std::pow(speed / 27.0f, 2.5f) * (energyCost_base * dTime))) *
-                 (cruiseWeight / -3.0f + 1.0f);
+                 (cruiseWeight / -3.0f + 1.0f) * contactCostScale;
     cost = maxOf(cost, 0.1f);
     energy = maxOf(energy - cost, 0.0f);
     if (emc) {

@@ -117,6 +117,9 @@ class PlayerAnimationV2 : public engine::Cloneable<PlayerAnimationV2> {
     float energy = 100.0f;
     float fitness = 1.0f;
     float energyCost_base = 48.0f;
+    /// Touchdowns a stance counts as: the cost base is sized for a foot that makes several
+    /// contacts per stance, ours lands cleanly once. Template.
+    float contactCostScale = 1.0f;
     /// 1 at the start; eases towards 0.5 in burnout.
     float energyBurnoutMod = 1.0f;
     float energyBurnoutThreshold = 20.0f;

@@ -223,6 +223,7 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     anim->frictionMagnitude = FRICTION_MAGNITUDE;
     anim->maxUpSpeed = MAX_UP_SPEED;
     anim->leans = LEANS;
+    anim->contactCostScale = CONTACT_COST_SCALE;
     // A fresh racer holds the lean its hips show, and reads that torso angle until it runs.
     anim->zTilt = START_LEAN;
     anim->torsoAngle = ROOT_REST_PITCH;

@@ -77,6 +77,12 @@ class RacerFactory {
     static constexpr float MAX_UP_SPEED = 1.5f;
     /// The runner leans with its controls.
     static constexpr bool LEANS = true;
+    /// The stride cost's base is sized for feet that touch several times a stance; ours land
+    /// once, cleanly, so one touchdown is charged as this many. At 2.2 difficulty-1 bots run
+    /// the 200 m in about 19.7 s and the 400 m in about 44 s, sweating and blinking low on
+    /// energy in the last 100 m (the hardest-pressed of them burn out), while the 60 m and
+    /// 100 m keep their times.
+    static constexpr float CONTACT_COST_SCALE = 2.2f;
     /// Extra gravity 10 × this: with the world's 9.81 the flight between two contacts lasts
     /// a stride's flight (a few hundredths of a second), never a hop.
     static constexpr float GRAVITY_MAGNITUDE = 1.0f;

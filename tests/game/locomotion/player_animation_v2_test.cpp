@@ -155,11 +155,13 @@ TEST_F(RunnerTest, EnergyCostHasAFloorAndEnergyNeverGoesNegative) {
     anim->updateEnergy(0.0f, 2.304f);  // standing still costs the floor
     EXPECT_FLOAT_EQ(anim->energy, 99.9f);
 
-    // At 27 units/s and the longest swing: 48/90 × (2 - 2.304/2.0736).
+    // At 27 units/s and the longest swing: 48/90 × (2 - 2.304/2.0736), charged as the
+    // template's contacts per touchdown.
     anim->energy = 100.0f;
     anim->cruiseWeight = 0.0f;
     anim->updateEnergy(27.0f, 2.304f);
-    EXPECT_NEAR(100.0f - anim->energy, 0.011111111f * 48.0f * (2.0f - 2.304f / 2.0736f), 1e-4f);
+    EXPECT_NEAR(100.0f - anim->energy,
+                0.011111111f * 48.0f * (2.0f - 2.304f / 2.0736f) * anim->contactCostScale, 1e-4f);
     // A short swing costs more; cruising costs less; poor fitness more.
     anim->energy = 100.0f;
     anim->updateEnergy(27.0f, 0.198f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/locomotion/bot_ai.h"
+#include "game/locomotion/player_animation_v2.h"
 #include "game/race/countdown_controller.h"
 #include "game/race/race_manager.h"
 #include "game/racer/player_attributes.h"
@@ -30,9 +31,14 @@ float referenceTime(int event) {
     return TIMES[event];
 }
 
-/// Finish times of BOTS bots in one race of `event` at `difficulty`; -1 for a bot that did not
-/// finish within two minutes.
-std::vector<float> botTimes(std::uint32_t seed, int event, float difficulty) {
+struct BotRun {
+    float time = -1.0f;
+    float lowestEnergy = 100.0f;
+};
+
+/// Finish times (-1: not within two minutes) and lowest energy of BOTS bots in one race of
+/// `event` at `difficulty`.
+std::vector<BotRun> botRuns(std::uint32_t seed, int event, float difficulty) {
     test_support::TempDataDir dir;
     SessionOptions options;
     options.dataDir = dir.path();
@@ -58,12 +64,17 @@ std::vector<float> botTimes(std::uint32_t seed, int event, float difficulty) {
     gc.startRace(event, RaceManager::VIEW_MODE_LIVE, true);
     const RaceManager& rm = *gc.raceManager;
     EXPECT_FLOAT_EQ(rm.botDifficulty, difficulty);
-    for (int i = 0; i < 60 * 130 && rm.racersFinished < rm.botCount; ++i)
+    std::vector<BotRun> runs(static_cast<std::size_t>(BOTS));
+    for (int i = 0; i < 60 * 130 && rm.racersFinished < rm.botCount; ++i) {
         session.runFrame(test_support::FRAME_DT);
-    std::vector<float> times;
+        for (std::size_t k = 0; k < rm.bots.size() && k < runs.size(); ++k)
+            if (const auto anim = rm.bots[k]->getComponent<PlayerAnimationV2>())
+                runs[k].lowestEnergy = std::min(runs[k].lowestEnergy, anim->energy);
+    }
     for (int k = 0; k < rm.botCount; ++k)
-        times.push_back(rm.botAtts[static_cast<std::size_t>(k)]->finishTime);
-    return times;
+        runs[static_cast<std::size_t>(k)].time =
+            rm.botAtts[static_cast<std::size_t>(k)]->finishTime;
+    return runs;
 }
 
 float median(std::vector<float> values) {
@@ -77,17 +88,23 @@ TEST(DISABLED_RaceCalibration, BotMedianTimesPerEventAndDifficulty) {
         const float base =
             RaceManager::calculateDifficulty(event, std::numeric_limits<float>::max());
         for (float difficulty : {1.0f, base}) {
-            std::vector<float> firsts, all;
+            std::vector<float> firsts, all, energies;
             for (int s = 0; s < SEEDS; ++s) {
-                const auto times =
-                    botTimes(1000u + static_cast<std::uint32_t>(s), event, difficulty);
+                std::vector<float> times;
+                for (const BotRun& r :
+                     botRuns(1000u + static_cast<std::uint32_t>(s), event, difficulty)) {
+                    times.push_back(r.time);
+                    energies.push_back(r.lowestEnergy);
+                }
                 all.insert(all.end(), times.begin(), times.end());
                 firsts.push_back(*std::min_element(times.begin(), times.end()));
             }
-            std::printf("%-5s difficulty %.3f: median %.2f s (winners %.2f s, range %.2f-%.2f)\n",
-                        std::string(eventName(event)).c_str(), difficulty, median(all),
-                        median(firsts), *std::min_element(all.begin(), all.end()),
-                        *std::max_element(all.begin(), all.end()));
+            std::printf(
+                "%-5s difficulty %.3f: median %.2f s (winners %.2f s, range %.2f-%.2f), "
+                "lowest energy median %.1f\n",
+                std::string(eventName(event)).c_str(), difficulty, median(all), median(firsts),
+                *std::min_element(all.begin(), all.end()),
+                *std::max_element(all.begin(), all.end()), median(energies));
         }
     }
 }
