@@ -1,4 +1,5 @@
 #include "game/scene/game_scene_builder.h"
+#include "game/scene/creator_screen_builder.h"
 
 #include "engine/core/services.h"
 #include "engine/prefs/preference_store.h"
@@ -264,7 +265,7 @@ void GameSceneBuilder::buildSetupScreen() {
 void GameSceneBuilder::buildCharacterCreatorScreen() {
     gc_->CharacterCreatorScreen = screen("Character Creator Screen");
     auto s = gc_->CharacterCreatorScreen;
-    auto nameInput = ui_.panel("Name Input", s, {960.0f, 900.0f}, {700.0f, 100.0f},
+    auto nameInput = ui_.panel("Name Input", s, {1290.0f, 940.0f}, {700.0f, 100.0f},
                                glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
     auto typed = ui_.text("Text", nameInput, {350.0f, 50.0f}, {680.0f, 90.0f}, "", BODY_FONT_SIZE);
     typed->color = glm::vec4(0.1f, 0.1f, 0.1f, 1.0f);
@@ -272,6 +273,7 @@ void GameSceneBuilder::buildCharacterCreatorScreen() {
     gc_->nameInputField = nameInput;
     ui_.button("Create Racer Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "创建");
     ui_.button("Back Button", s, {320.0f, 150.0f}, WIDE_BUTTON, "返回");
+    CreatorScreenBuilder(scene_, ui_, gc_, s).build();
 }
 
 void GameSceneBuilder::buildRaceScreens() {

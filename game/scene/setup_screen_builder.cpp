@@ -95,7 +95,6 @@ void SetupScreenBuilder::buildSetupScreen() {
             continue;
         list->cellSize = RACER_BUTTON_CELL;
         list->spacing = RACER_BUTTON_SPACING;
-        list->previewRacer = gc_->previewRacer_setup;
     }
     ui_.button("Setup Back Button", s, {320.0f, 150.0f}, WIDE_BUTTON, "返回");
     buildDeleteDialog();

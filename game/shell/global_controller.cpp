@@ -24,6 +24,7 @@
 #include "game/race/race_manager.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_store.h"
+#include "game/scene/creator_screen_builder.h"
 #include "game/scene/racer_factory.h"
 #include "game/shell/notification_blip_controller.h"
 #include "game/shell/pref_keys.h"
@@ -87,6 +88,7 @@ void GlobalController::start() {
     racerFactory_->setPlayFabManager(playFabManager);
     racerFactory_->setClothingManager(clothingManager);
     racerPrefab = racerFactory_->racerTemplate();
+    CreatorScreenBuilder::makePreviewRacers(*this);
 
     // 1. The scene starts covered.
     setActive(TransitionScreen, true);
