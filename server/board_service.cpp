@@ -237,6 +237,24 @@ struct BoardService::Impl {
         return true;
     }
 
+    /// A write request by its signed-in owner: the caller and the parsed body, or nothing (the
+    /// refusal already sent).
+    struct OwnWrite {
+        Player caller;
+        json body;
+    };
+    std::optional<OwnWrite> ownWrite(const Request& req, Response& res) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
+            return std::nullopt;
+        }
+        auto j = body(req, res);
+        if (!j || !ownsWrite(*j, *caller, res)) {
+            return std::nullopt;
+        }
+        return OwnWrite{std::move(*caller), std::move(*j)};
+    }
+
     std::optional<int> boardOf(const Request& req, Response& res) {
         const auto id = parseWhole(req.matches[1].str());
         if (!id || !BoardKeys::exists(static_cast<int>(std::clamp(*id, -1LL, 1LL << 20)))) {
@@ -294,15 +312,12 @@ struct BoardService::Impl {
     }
 
     void rename(const Request& req, Response& res) {
-        auto caller = authenticate(req, res);
-        if (!caller) {
+        auto write = ownWrite(req, res);
+        if (!write) {
             return;
         }
-        auto j = body(req, res);
-        if (!j || !ownsWrite(*j, *caller, res)) {
-            return;
-        }
-        auto name = stringField(*j, "display_name", res);
+        const Player& caller = write->caller;
+        auto name = stringField(write->body, "display_name", res);
         if (!name) {
             return;
         }
@@ -310,20 +325,17 @@ struct BoardService::Impl {
             sendError(res, 400, *problem);
             return;
         }
-        store.setDisplayName(caller->id, *name);
-        sendJson(res, {{"player_id", caller->id}, {"display_name", *name}});
+        store.setDisplayName(caller.id, *name);
+        sendJson(res, {{"player_id", caller.id}, {"display_name", *name}});
     }
 
     void upload(const Request& req, Response& res) {
-        auto caller = authenticate(req, res);
-        if (!caller) {
+        auto write = ownWrite(req, res);
+        if (!write) {
             return;
         }
-        auto j = body(req, res);
-        if (!j || !ownsWrite(*j, *caller, res)) {
-            return;
-        }
-        auto package = stringField(*j, "package", res);
+        const Player& caller = write->caller;
+        auto package = stringField(write->body, "package", res);
         if (!package) {
             return;
         }
@@ -333,8 +345,8 @@ struct BoardService::Impl {
             return;
         }
         const CheckedUpload& u = std::get<CheckedUpload>(checked);
-        const auto improved = store.submitScores(caller->id, u.writes(today()), nowMs());
-        const auto best = store.score(u.raceEvent, caller->id);
+        const auto improved = store.submitScores(caller.id, u.writes(today()), nowMs());
+        const auto best = store.score(u.raceEvent, caller.id);
         sendJson(res, {{"race_event", u.raceEvent},
                        {"score", u.encodedTime},
                        {"best", best.value_or(u.encodedTime)},
