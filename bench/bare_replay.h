@@ -316,7 +316,11 @@ class BareWorld {
             if (col.isTrigger)
                 obj->setCollisionFlags(obj->getCollisionFlags() |
                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            world_.addCollisionObject(obj.get());
+            // As Bullet keeps its static bodies: asleep, and never paired with one another.
+            obj->setActivationState(ISLAND_SLEEPING);
+            world_.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
+                                      btBroadphaseProxy::AllFilter ^
+                                          btBroadphaseProxy::StaticFilter);
             statics_.push_back(std::move(obj));
             return;
         }
