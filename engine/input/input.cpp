@@ -241,10 +241,12 @@ void Input::setPointer(glm::vec2 position, bool primaryHeld) {
 
 void Input::setPointerPosition(glm::vec2 position) {
     pointer_ = position;
+    pointerSeen_ = true;
 }
 
 void Input::setMouseButton(int button, bool held) {
     if (button >= 0 && button < key::MOUSE_BUTTON_COUNT) {
+        pointerSeen_ = pointerSeen_ || held;
         setKeyState(key::MOUSE_0 + button, held);
     }
 }

@@ -125,6 +125,9 @@ class Input {
 
     /// Pointer position in pixels from the bottom-left of the window.
     glm::vec2 pointerPosition() const { return pointer_; }
+    /// Whether a pointer has ever been placed or pressed: before that (a headless run, a
+    /// window the mouse never entered) there is nothing to hover.
+    bool hasPointer() const { return pointerSeen_; }
     bool pointerHeld() const { return getKey(key::MOUSE_0); }
     bool pointerDown() const { return getKeyDown(key::MOUSE_0); }
     bool pointerUp() const { return getKeyUp(key::MOUSE_0); }
@@ -176,6 +179,7 @@ class Input {
     std::array<bool, key::CODE_COUNT> down_{};
     std::array<bool, key::CODE_COUNT> up_{};
     glm::vec2 pointer_{0.0f};
+    bool pointerSeen_ = false;
     glm::vec2 scroll_{0.0f};
     std::vector<Touch> touches_;
     std::string text_;

@@ -1,5 +1,7 @@
 #include "game/scene/game_session.h"
 
+#include <span>
+
 #include "engine/automation/automation_runner.h"
 #include "engine/input/key_code.h"
 #include "engine/physics/physics_world.h"
@@ -54,7 +56,10 @@ GameSession::~GameSession() {
 }
 
 void GameSession::feedUi() {
-    uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
+    if (input_.hasPointer())
+        uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
+    else
+        uiEvents_.process(std::span<const engine::PointerState>{});
     if (!input_.textTyped().empty())
         uiEvents_.typeText(input_.textTyped());
     if (input_.getKeyDown(engine::key::BACKSPACE))

@@ -238,6 +238,19 @@ TEST(InputPointer, SdlRowsAreCountedFromTheBottom) {
     EXPECT_FALSE(input.pointerHeld());
 }
 
+TEST(InputPointer, ThereIsNoPointerUntilOneIsPlacedOrPressed) {
+    Input moved;
+    EXPECT_FALSE(moved.hasPointer());
+    moved.setPointerPosition({3.0f, 4.0f});
+    EXPECT_TRUE(moved.hasPointer());
+
+    Input pressed;
+    pressed.setMouseButton(0, false);
+    EXPECT_FALSE(pressed.hasPointer()) << "a release alone places nothing";
+    pressed.setMouseButton(0, true);
+    EXPECT_TRUE(pressed.hasPointer());
+}
+
 TEST(InputPointer, HeadlessPointerIsAlreadyBottomLeft) {
     Input input;
     input.beginFrame();
