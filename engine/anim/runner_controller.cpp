@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/leg_cycle.h"
 #include "engine/core/math3d.h"
@@ -48,6 +49,22 @@ class RunnerState : public AnimatorControllerState {
     float upInSet = 0.0f;
     float curve = 0.0f;
     float bothReleased = 0.0f;  // seconds neither control has been held
+
+    // The torso's roll into the bend, about the body's forward axis. The roll angle sits at
+    // 0 or at the full roll for most of a race: the turn is worked out again only when it moves.
+    const glm::quat& rollTurn(float roll) {
+        if (!rollKnown_ || std::memcmp(&roll, &roll_, sizeof roll) != 0) {
+            roll_ = roll;
+            rollTurn_ = angleAxis(roll, VEC_FORWARD);
+            rollKnown_ = true;
+        }
+        return rollTurn_;
+    }
+
+  private:
+    bool rollKnown_ = false;
+    float roll_ = 0.0f;
+    glm::quat rollTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 float mix(float a, float b, float t) {
@@ -89,6 +106,14 @@ Shape layPair(const Shape& under, const Shape& first, float w1, const Shape& sec
     if (sum <= 0.0f)
         return under;
     return mix(under, mix(first, second, w2 / sum), std::min(sum, 1.0f));
+}
+
+// The left side's pair of layers (each right-side layer's successor) weighs bit for bit what
+// the right side's pair does.
+bool sameWeights(const std::array<float, ANIMATOR_LAYER_COUNT>& w, int rightNonDrive,
+                 int rightDrive) {
+    return std::memcmp(&w[rightNonDrive], &w[rightNonDrive + 1], sizeof(float)) == 0 &&
+           std::memcmp(&w[rightDrive], &w[rightDrive + 1], sizeof(float)) == 0;
 }
 
 // Moves `value` towards `target` by at most `step`.
@@ -151,9 +176,14 @@ void RunnerController::evaluate(const AnimatorFrame& frame, AnimatorControllerSt
     auto& state = static_cast<RunnerState&>(stateBase);
     const RunningStyle& s = style_;
     const float dt = std::max(finiteOr(frame.dt, 0.0f), 0.0f);
-    std::array<AnimatorValue, P_COUNT> p{};
-    std::copy_n(frame.parameters.begin(), std::min<std::size_t>(P_COUNT, frame.parameters.size()),
-                p.begin());
+    // The animator hands over all the declared parameters: read them in place, padding only
+    // a short list.
+    std::array<AnimatorValue, P_COUNT> padded{};
+    const AnimatorValue* p = frame.parameters.data();
+    if (frame.parameters.size() < P_COUNT) {
+        std::copy(frame.parameters.begin(), frame.parameters.end(), padded.begin());
+        p = padded.data();
+    }
     const auto& w = frame.layerWeights;
 
     const std::array<bool, 2> held{p[P_RIGHT].asBool(), p[P_LEFT].asBool()};
@@ -181,14 +211,23 @@ void RunnerController::evaluate(const AnimatorFrame& frame, AnimatorControllerSt
     // Legs: base, run pair (non-drive, drive), cruise. The blocks come through the leg cycle.
     std::array<LegShape, 2> legs;
     std::array<ArmShape, 2> arms;
+    // Runners mostly weight both sides alike: then the left side's blend is the right's.
     for (int side = 0; side < 2; ++side) {
-        legs[side] = layPair(s.baseLeg, s.nonDriveLeg, w[RIGHT_LEG_NON_DRIVE + side], s.driveLeg,
-                             w[RIGHT_LEG_DRIVE + side]);
-        legs[side] = mix(legs[side], s.cruiseLeg, w[CRUISE]);
-        arms[side] = layPair(s.baseArm, s.nonDriveArm, w[RIGHT_ARM_NON_DRIVE + side], s.driveArm,
-                             w[RIGHT_ARM_DRIVE + side]);
-        arms[side] = mix(arms[side], s.cruiseArm, w[CRUISE]);
-        arms[side] = mix(arms[side], s.setArm, w[SET_POSITION]);
+        if (side == 1 && sameWeights(w, RIGHT_LEG_NON_DRIVE, RIGHT_LEG_DRIVE)) {
+            legs[1] = legs[0];
+        } else {
+            legs[side] = layPair(s.baseLeg, s.nonDriveLeg, w[RIGHT_LEG_NON_DRIVE + side],
+                                 s.driveLeg, w[RIGHT_LEG_DRIVE + side]);
+            legs[side] = mix(legs[side], s.cruiseLeg, w[CRUISE]);
+        }
+        if (side == 1 && sameWeights(w, RIGHT_ARM_NON_DRIVE, RIGHT_ARM_DRIVE)) {
+            arms[1] = arms[0];
+        } else {
+            arms[side] = layPair(s.baseArm, s.nonDriveArm, w[RIGHT_ARM_NON_DRIVE + side],
+                                 s.driveArm, w[RIGHT_ARM_DRIVE + side]);
+            arms[side] = mix(arms[side], s.cruiseArm, w[CRUISE]);
+            arms[side] = mix(arms[side], s.setArm, w[SET_POSITION]);
+        }
     }
 
     // A leg pressed now sets the other one, if it is standing or in the blocks, on its stance:
@@ -243,11 +282,11 @@ void RunnerController::evaluate(const AnimatorFrame& frame, AnimatorControllerSt
             a = approach(a, target, 2.0f * speed * dt / s.armSwingTime);
     }
 
-    pose = Pose();
+    // Every field of the pose is written here, in place (no fresh Pose copied over it).
+    pose.rotations.fill(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     pose.hipsOffset = glm::vec3(0.0f, body.hipsHeight, body.hipsForward);
-    const float roll = s.curveRoll * state.curve;
     pose.rotation(Bone::Torso) =
-        angleAxis(roll, VEC_FORWARD) * angleAxis(body.torsoPitch, VEC_RIGHT);
+        state.rollTurn(s.curveRoll * state.curve) * angleAxis(body.torsoPitch, VEC_RIGHT);
     pose.rotation(Bone::Neck) = angleAxis(body.neckPitch, VEC_RIGHT);
     pose.rotation(Bone::Head) = angleAxis(body.headPitch, VEC_RIGHT);
     for (int side = 0; side < 2; ++side) {

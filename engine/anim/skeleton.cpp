@@ -9,6 +9,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "engine/anim/biped_rig.h"
+#include "engine/anim/lanes.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math3d.h"
 
@@ -103,13 +104,6 @@ glm::mat3 restFrame(const GameObject& bone, const GameObject& child, const glm::
     return glm::transpose(frame(along, glm::inverse(restOwner) * VEC_RIGHT));
 }
 
-// The rotation (in the owner's space) that lays a bone with rest frame `rest` along `axis`
-// with its rest hinge on `hinge`.
-glm::quat boneRotation(const glm::mat3& rest, glm::vec3 axis, glm::vec3 hinge) {
-    const glm::mat3 target = frame(axis, hinge);
-    return glm::normalize(glm::quat_cast(target * rest));
-}
-
 // The sole's lowest points in the foot bone's space.
 constexpr glm::vec3 HEEL_POINT{0.0f, -BipedRig::ANKLE_HEIGHT, -BipedRig::HEEL_LENGTH};
 constexpr glm::vec3 TOE_POINT{0.0f, -BipedRig::ANKLE_HEIGHT, BipedRig::TOE_LENGTH};
@@ -136,6 +130,7 @@ int Skeleton::bind(GameObject& owner, const std::string& hipsName) {
         hipsRest_ = {h->transform().localPosition, h->transform().localRotation,
                      ownerRotation(*h, owner)};
         hipsRestZ_ = ownerPosition(*h, owner).z;
+        hipsRestInverse_ = glm::inverse(hipsRest_.rotation);
     }
     int found = 0;
     for (int i = 0; i < BONE_COUNT; ++i) {
@@ -177,10 +172,13 @@ void Skeleton::clear() {
     legRest_ = {};
     hips_ = {};
     hipsRest_ = {};
+    hipsRestInverse_ = IDENTITY;
     hipsRestZ_ = 0.0f;
     restLeg_ = {};
     restLegLength_ = 0.0f;
     stretch_ = {};
+    torsoLean_ = {};
+    parentInverse_ = {};
     bound_ = false;
 }
 
@@ -200,30 +198,30 @@ void Skeleton::placeHips(glm::vec3 offset, const GameObject& owner) const {
     h->transform().localPosition = hipsRest_.position + local;
 }
 
-Skeleton::Leg Skeleton::leg(Side side, const FootPlan& plan, const GameObject& owner) const {
+Skeleton::Leg Skeleton::leg(const Bones& bones, Side side, const FootPlan& plan,
+                            const GameObject& owner, const Leg* other) const {
     const int sd = static_cast<int>(side);
     const int ti = static_cast<int>(THIGH[sd]);
     const int si = static_cast<int>(SHIN[sd]);
     const int fi = static_cast<int>(FOOT[sd]);
     Leg leg;
-    leg.thigh = bones_[ti].get();
-    leg.shin = bones_[si].get();
-    leg.foot = bones_[fi].get();
+    leg.thigh = bones[ti];
+    leg.shin = bones[si];
+    leg.foot = bones[fi];
     leg.footOwner = angleAxis(plan.pitch, VEC_RIGHT) * rest_[fi].ownerRotation;
     if (leg.thigh == nullptr || leg.shin == nullptr || leg.foot == nullptr)
         return leg;
     const LegRest& r = legRest(sd, leg, owner);
-    leg.thighLength = r.thighLength;
-    leg.shinLength = r.shinLength;
-    leg.thighRest = r.thighRest;
-    leg.shinRest = r.shinRest;
+    leg.rest = &r;
     const GameObject* parent = leg.thigh->parentObject();
-    const glm::quat parentOwner =
-        parent != nullptr && parent != &owner ? ownerRotation(*parent, owner) : IDENTITY;
-    leg.parentOwnerInverse = glm::inverse(parentOwner);
-    const glm::vec3 thighScale = leg.thigh->transform().localScale;
-    const glm::vec3 above = r.thighOwnerScale / thighScale;
-    leg.unskewed = thighScale.y == thighScale.z && above.x == above.y && above.y == above.z;
+    if (other != nullptr && other->thigh != nullptr && other->thigh->parentObject() == parent) {
+        leg.parentOwnerInverse = other->parentOwnerInverse;
+    } else {
+        const glm::quat parentOwner =
+            parent != nullptr && parent != &owner ? ownerRotation(*parent, owner) : IDENTITY;
+        leg.parentOwnerInverse = inverseOfParent(parentOwner);
+    }
+    leg.unskewed = r.unskewed;
     return leg;
 }
 
@@ -249,6 +247,9 @@ const Skeleton::LegRest& Skeleton::legRest(int side, const Leg& leg,
     r.footOffset = foot.localPosition;
     r.thighLength = boneLength(thighOwnerScale, *leg.shin);
     r.shinLength = boneLength(shinOwnerScale, *leg.foot);
+    const glm::vec3 above = thighOwnerScale / thigh.localScale;
+    r.unskewed =
+        thigh.localScale.y == thigh.localScale.z && above.x == above.y && above.y == above.z;
     r.thighRest =
         restFrame(*leg.thigh, *leg.shin, rest_[static_cast<int>(THIGH[side])].ownerRotation);
     r.shinRest = restFrame(*leg.shin, *leg.foot, rest_[static_cast<int>(SHIN[side])].ownerRotation);
@@ -290,16 +291,16 @@ void stretchPieces(const GameObject& bone, const GameObject* next, float ratio) 
 
 }  // namespace
 
-float Skeleton::stretchLegs(const GameObject& owner, float& stride) const {
+float Skeleton::stretchLegs(const Bones& bones, const GameObject& owner, float& stride) const {
     stride = 1.0f;
     if (restLegLength_ <= 0.0f)
         return 0.0f;
     float gain = 0.0f;
     int legs = 0;
     for (int side = 0; side < 2; ++side) {
-        GameObject* thigh = bones_[static_cast<int>(THIGH[side])].get();
-        GameObject* shin = bones_[static_cast<int>(SHIN[side])].get();
-        GameObject* foot = bones_[static_cast<int>(FOOT[side])].get();
+        GameObject* thigh = bones[static_cast<int>(THIGH[side])];
+        GameObject* shin = bones[static_cast<int>(SHIN[side])];
+        GameObject* foot = bones[static_cast<int>(FOOT[side])];
         const float restLeg = restLeg_[static_cast<std::size_t>(side)];
         if (thigh == nullptr || shin == nullptr || foot == nullptr || restLeg <= 0.0f)
             continue;
@@ -342,18 +343,38 @@ float Skeleton::stretchLegs(const GameObject& owner, float& stride) const {
     return gain;
 }
 
+const glm::quat& Skeleton::inverseOfParent(const glm::quat& parentOwner) const {
+    ParentInverse& p = parentInverse_;
+    if (!p.valid || !sameBits(p.rotation, parentOwner))
+        p = {true, parentOwner, glm::inverse(parentOwner)};
+    return p.inverse;
+}
+
+const glm::quat& Skeleton::torsoLean(const glm::quat& turn, float follow) const {
+    TorsoLean& t = torsoLean_;
+    if (t.valid && sameBits(t.turn, turn) && sameBits(t.follow, follow))
+        return t.shown;
+    const glm::quat lean = hipsRestInverse_ * turn;
+    t = {true, turn, follow, glm::inverse(turn) * slerp(IDENTITY, lean, follow)};
+    return t.shown;
+}
+
 void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean) const {
     if (!bound_)
         return;
+    // The bones as they resolve for this apply (the hierarchy holds still while it runs).
+    Bones bones;
+    for (int i = 0; i < BONE_COUNT; ++i)
+        bones[i] = bones_[i].get();
     float stride = 1.0f;
-    const float legGain = stretchLegs(owner, stride);
+    const float legGain = stretchLegs(bones, owner, stride);
     const glm::vec3 hipsOffset =
         legGain != 0.0f ? pose.hipsOffset + glm::vec3(0.0f, legGain, 0.0f) : pose.hipsOffset;
     placeHips(hipsOffset, owner);
 
     for (Bone b : POSED) {
         const int i = static_cast<int>(b);
-        if (GameObject* o = bones_[i].get()) {
+        if (GameObject* o = bones[i]) {
             // The pose turns the bone about the owner's axes as they were at rest, whatever
             // way the rig's bones are oriented: conjugate by the parent's rest rotation.
             o->transform().localRotation =
@@ -362,83 +383,142 @@ void Skeleton::apply(const Pose& pose, GameObject& owner, float torsoFollowsLean
                                                   parentRest_[i] * rest_[i].rotation);
         }
     }
-    GameObject* torso = bones_[static_cast<int>(Bone::Torso)].get();
+    GameObject* torso = bones[static_cast<int>(Bone::Torso)];
     GameObject* hips = hips_.get();
     const float follow =
         std::isfinite(torsoFollowsLean) ? std::clamp(torsoFollowsLean, 0.0f, 1.0f) : 1.0f;
     if (torso != nullptr && hips != nullptr && torso->parentObject() == hips) {
         // The torso shows `follow` of the hips' turn away from their rest, and none of the
         // rest rotation itself.
-        const glm::quat turn = hips->transform().localRotation;
-        const glm::quat lean = glm::inverse(hipsRest_.rotation) * turn;
         torso->transform().localRotation = glm::normalize(
-            glm::inverse(turn) * slerp(IDENTITY, lean, follow) * torso->transform().localRotation);
+            torsoLean(hips->transform().localRotation, follow) * torso->transform().localRotation);
     }
 
     // Legs: where each ankle must go, lowering the hips when a planted foot is out of reach.
-    const std::array<Leg, 2> legs = {leg(Side::Right, pose.feet[0], owner),
-                                     leg(Side::Left, pose.feet[1], owner)};
+    std::array<Leg, 2> legs;
+    legs[0] = leg(bones, Side::Right, pose.feet[0], owner, nullptr);
+    legs[1] = leg(bones, Side::Left, pose.feet[1], owner, &legs[0]);
     std::array<glm::vec3, 2> ankles;
     float drop = 0.0f;
     for (int side = 0; side < 2; ++side) {
         const FootPlan& plan = pose.feet[side];
-        const Leg& l = legs[side];
+        Leg& l = legs[side];
         ankles[side] = ankleTarget(l, plan, owner, stride);
-        if (!plan.planted() || l.thigh == nullptr || l.shin == nullptr || l.foot == nullptr)
+        if (l.rest == nullptr)
             continue;
-        const glm::vec3 hip = ownerOrigin(*l.thigh, owner);
-        const float reach = MAX_REACH * (l.thighLength + l.shinLength);
-        const glm::vec3 d = hip - ankles[side];
+        l.hip = ownerOrigin(*l.thigh, owner);
+        if (!plan.planted())
+            continue;
+        const float reach = MAX_REACH * (l.rest->thighLength + l.rest->shinLength);
+        const glm::vec3 d = l.hip - ankles[side];
         const float across = d.x * d.x + d.z * d.z;
         if (across < reach * reach)
             drop = std::max(drop, d.y - std::sqrt(reach * reach - across));
     }
-    if (drop > 0.0f)
+    if (drop > 0.0f) {
         placeHips(hipsOffset - glm::vec3(0.0f, drop, 0.0f), owner);
-    for (int side = 0; side < 2; ++side) {
-        const Leg& l = legs[side];
-        glm::vec3 aim = ankles[side];
-        for (int pass = 0; pass < IK_PASSES; ++pass) {
-            solveLeg(l, aim, owner);
-            if (l.foot == nullptr || l.unskewed)
-                break;
+        for (Leg& l : legs)
+            if (l.rest != nullptr)
+                l.hip = ownerOrigin(*l.thigh, owner);
+    }
+    // The legs hang apart: both are solved together, and a skewed one is corrected on its
+    // own until its ankle lands.
+    std::array<glm::vec3, 2> aims = ankles;
+    std::array<bool, 2> solving = {legs[0].rest != nullptr, legs[1].rest != nullptr};
+    for (int pass = 0; pass < IK_PASSES && (solving[0] || solving[1]); ++pass) {
+        solveLegs(legs, aims, solving);
+        for (int side = 0; side < 2; ++side) {
+            const Leg& l = legs[side];
+            if (!solving[side] || l.unskewed) {
+                solving[side] = false;
+                continue;
+            }
             const glm::vec3 miss = ankles[side] - ownerPosition(*l.foot, owner);
             if (glm::length(miss) < IK_TOLERANCE)
-                break;
-            aim += miss;
+                solving[side] = false;
+            else
+                aims[side] += miss;
         }
     }
 }
 
-void Skeleton::solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const {
-    if (leg.thigh == nullptr || leg.shin == nullptr || leg.foot == nullptr)
+namespace {
+
+// The rotation (in the owner's space) that lays each lane's bone with rest frame `rest` along
+// `axis` with its rest hinge on `hinge`: the frame of the axis and the hinge (columns: along,
+// side, their cross) times the transposed rest frame, as a unit quaternion.
+lanes::Q4 boneRotations(const lanes::M3& rest, const lanes::V3& axis, const lanes::V3& hinge) {
+    using namespace lanes;
+    const V3 along = normalize(axis);
+    V3 side = hinge - along * dot(hinge, along);
+    const F4 len = length(side);
+    side = select(len > F4::all(1e-6f), side / len, V3::all(VEC_RIGHT));
+    const M3 target{along, side, cross(along, side)};
+    return normalize(quatCast(target * rest));
+}
+
+}  // namespace
+
+void Skeleton::solveLegs(const std::array<Leg, 2>& legs, const std::array<glm::vec3, 2>& ankles,
+                         std::array<bool, 2> wanted) const {
+    using namespace lanes;
+    std::array<bool, 2> solve{};
+    for (int side = 0; side < 2; ++side) {
+        const Leg& l = legs[side];
+        solve[side] = wanted[side] && l.rest != nullptr &&
+                      !(l.rest->thighLength < 1e-5f || l.rest->shinLength < 1e-5f);
+    }
+    if (!solve[0] && !solve[1])
         return;
-    const glm::vec3 hip = ownerOrigin(*leg.thigh, owner);
-    const float a = leg.thighLength;
-    const float b = leg.shinLength;
-    if (a < 1e-5f || b < 1e-5f)
-        return;
-    const glm::vec3 toAnkle = ankle - hip;
-    const float length = glm::length(toAnkle);
-    const glm::vec3 u = length > 1e-6f ? toAnkle / length : glm::vec3(0.0f, -1.0f, 0.0f);
-    const float d = std::clamp(length, std::fabs(a - b) + 1e-4f, MAX_REACH * (a + b));
+    // Lanes: right thigh, right shin, left thigh, left shin. A leg left alone lends the other
+    // one its numbers and is not written.
+    const int r = solve[0] ? 0 : 1;
+    const int l = solve[1] ? 1 : 0;
+    const Leg& right = legs[r];
+    const Leg& left = legs[l];
+    const V3 hip = V3::of(right.hip, right.hip, left.hip, left.hip);
+    const F4 a = F4::of(right.rest->thighLength, right.rest->thighLength, left.rest->thighLength,
+                        left.rest->thighLength);
+    const F4 b = F4::of(right.rest->shinLength, right.rest->shinLength, left.rest->shinLength,
+                        left.rest->shinLength);
+    const V3 toAnkle = V3::of(ankles[r], ankles[r], ankles[l], ankles[l]) - hip;
+    const F4 length = lanes::length(toAnkle);
+    const V3 u =
+        select(length > F4::all(1e-6f), toAnkle / length, V3::all(glm::vec3(0.0f, -1.0f, 0.0f)));
+    const F4 d = clamp(length, abs(a - b) + 1e-4f, MAX_REACH * (a + b));
 
     // The knee bends forward: it lies in the plane of the leg and the body's forward.
-    glm::vec3 pole = VEC_FORWARD - u * glm::dot(VEC_FORWARD, u);
-    if (glm::length(pole) < 1e-4f)
-        pole = VEC_UP - u * glm::dot(VEC_UP, u);
-    pole = glm::normalize(pole);
-    const float cosHip = std::clamp((a * a + d * d - b * b) / (2.0f * a * d), -1.0f, 1.0f);
-    const float sinHip = std::sqrt(std::max(0.0f, 1.0f - cosHip * cosHip));
-    const glm::vec3 knee = hip + a * (cosHip * u + sinHip * pole);
-    const glm::vec3 reached = hip + d * u;
-    const glm::vec3 hinge = glm::normalize(glm::cross(pole, u));
+    const V3 forward = V3::all(VEC_FORWARD);
+    const V3 up = V3::all(VEC_UP);
+    V3 pole = forward - u * dot(forward, u);
+    pole = select(lanes::length(pole) < F4::all(1e-4f), up - u * dot(up, u), pole);
+    pole = normalize(pole);
+    const F4 cosHip =
+        clamp((a * a + d * d - b * b) / (2.0f * a * d), F4::all(-1.0f), F4::all(1.0f));
+    const F4 sinHip = sqrt(maxZero(1.0f - cosHip * cosHip));
+    const V3 knee = hip + a * (cosHip * u + sinHip * pole);
+    const V3 reached = hip + d * u;
+    const V3 hinge = normalize(cross(pole, u));
 
-    const glm::quat thighOwner = boneRotation(leg.thighRest, knee - hip, hinge);
-    const glm::quat shinOwner = boneRotation(leg.shinRest, reached - knee, hinge);
-    leg.thigh->transform().localRotation = glm::normalize(leg.parentOwnerInverse * thighOwner);
-    leg.shin->transform().localRotation = glm::normalize(glm::inverse(thighOwner) * shinOwner);
-    leg.foot->transform().localRotation = glm::normalize(glm::inverse(shinOwner) * leg.footOwner);
+    const Mask thighs = lanesOf(0b0101);
+    const M3 rest = M3::of(right.rest->thighRest, right.rest->shinRest, left.rest->thighRest,
+                           left.rest->shinRest);
+    const Q4 owners = boneRotations(rest, select(thighs, knee - hip, reached - knee), hinge);
+    // Thighs under their parent, shins under their thighs, feet under their shins.
+    const Q4 inverse = lanes::inverse(owners);
+    const Q4 parents = Q4::of(right.parentOwnerInverse, right.parentOwnerInverse,
+                              left.parentOwnerInverse, left.parentOwnerInverse);
+    const Q4 bones = normalize(select(thighs, parents, inverse.pick<0, 0, 2, 2>()) * owners);
+    const Q4 feet = normalize(inverse.pick<1, 3, 1, 3>() * Q4::of(right.footOwner, left.footOwner,
+                                                                  right.footOwner, left.footOwner));
+    for (int side = 0; side < 2; ++side) {
+        if (!solve[side])
+            continue;
+        const Leg& leg = legs[side];
+        leg.thigh->transform().localRotation = bones.lane(2 * side);
+        leg.shin->transform().localRotation = bones.lane(2 * side + 1);
+        leg.foot->transform().localRotation = feet.lane(side);
+    }
 }
 
 glm::vec3 Skeleton::soleBottom(Side side) const {

@@ -69,21 +69,6 @@ class Skeleton {
     void remapRefs(const RefRemap& remap);
 
   private:
-    // What stays fixed while one apply solves one leg (worked out once, not in every IK pass).
-    struct Leg {
-        GameObject* thigh = nullptr;
-        GameObject* shin = nullptr;
-        GameObject* foot = nullptr;
-        float thighLength = 0.0f;
-        float shinLength = 0.0f;
-        glm::mat3 thighRest{1.0f};  // transposed rest frames of the thigh and the shin
-        glm::mat3 shinRest{1.0f};
-        glm::quat footOwner{1.0f, 0.0f, 0.0f, 0.0f};  // the planned foot, in the owner's space
-        glm::quat parentOwnerInverse{1.0f, 0.0f, 0.0f, 0.0f};  // of the thigh's parent
-        // The knee turns about the thigh's own x axis; a thigh scaled alike in y and z under
-        // an evenly scaled parent then never skews the shin, and one solve lands the ankle.
-        bool unskewed = false;
-    };
     // A leg's bone lengths and rest frames come from its bones' scales and offsets only, which
     // seldom change: kept with the values they came from, recomputed when those differ.
     struct LegRest {
@@ -95,17 +80,39 @@ class Skeleton {
         float shinLength = 0.0f;
         glm::mat3 thighRest{1.0f};
         glm::mat3 shinRest{1.0f};
+        // The knee turns about the thigh's own x axis; a thigh scaled alike in y and z under
+        // an evenly scaled parent then never skews the shin, and one solve lands the ankle.
+        bool unskewed = false;
     };
-    Leg leg(Side side, const FootPlan& plan, const GameObject& owner) const;
+    // What stays fixed while one apply solves one leg (worked out once, not in every IK pass).
+    struct Leg {
+        GameObject* thigh = nullptr;
+        GameObject* shin = nullptr;
+        GameObject* foot = nullptr;
+        const LegRest* rest = nullptr;  // lengths and rest frames (set with the bones)
+        glm::vec3 hip{0.0f};  // the thigh's origin in the owner's space, as the hips now stand
+        glm::quat footOwner{1.0f, 0.0f, 0.0f, 0.0f};  // the planned foot, in the owner's space
+        glm::quat parentOwnerInverse{1.0f, 0.0f, 0.0f, 0.0f};  // of the thigh's parent
+        // One solve lands the ankle (the rest's unskewed).
+        bool unskewed = false;
+    };
+    // The bones resolved once for an apply (valid while it runs), by Bone index.
+    using Bones = std::array<GameObject*, BONE_COUNT>;
+    // `other`: a leg already made this apply, whose thighs' parent rotation is reused when
+    // both thighs hang from the same node.
+    Leg leg(const Bones& bones, Side side, const FootPlan& plan, const GameObject& owner,
+            const Leg* other) const;
     const LegRest& legRest(int side, const Leg& leg, const GameObject& owner) const;
     glm::vec3 ankleTarget(const Leg& leg, const FootPlan& plan, const GameObject& owner,
                           float stride) const;
     /// Moves the shins and feet along their bones by the legs' length scales and stretches
     /// the bones' pieces; returns the legs' mean gain in length (metres) and their mean
     /// length over the rest legs' (`stride`).
-    float stretchLegs(const GameObject& owner, float& stride) const;
+    float stretchLegs(const Bones& bones, const GameObject& owner, float& stride) const;
     void placeHips(glm::vec3 offset, const GameObject& owner) const;
-    void solveLeg(const Leg& leg, glm::vec3 ankle, const GameObject& owner) const;
+    /// Solves the legs marked in `solve` for their ankle targets, both in one go.
+    void solveLegs(const std::array<Leg, 2>& legs, const std::array<glm::vec3, 2>& ankles,
+                   std::array<bool, 2> solve) const;
 
     std::array<Ref<GameObject>, BONE_COUNT> bones_{};
     std::array<BoneRest, BONE_COUNT> rest_{};
@@ -118,6 +125,7 @@ class Skeleton {
     mutable std::array<LegRest, 2> legRest_{};
     Ref<GameObject> hips_;
     BoneRest hipsRest_;
+    glm::quat hipsRestInverse_{1.0f, 0.0f, 0.0f, 0.0f};
     // Thigh and shin offsets at bind, unscaled, per leg and their mean.
     std::array<float, 2> restLeg_{};
     float restLegLength_ = 0.0f;
@@ -130,6 +138,25 @@ class Skeleton {
         float thighRatio = 1.0f, shinRatio = 1.0f, length = 0.0f;
     };
     mutable std::array<Stretch, 2> stretch_{};
+    // The torso's share of the hips' lean, from the hips' rotation and the share shown: the
+    // lean holds still over most steps, so the slerp is redone only when either changes.
+    struct TorsoLean {
+        bool valid = false;
+        glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+        float follow = 0.0f;
+        glm::quat shown{1.0f, 0.0f, 0.0f, 0.0f};  // inverse(turn) × slerp(1, lean, follow)
+    };
+    const glm::quat& torsoLean(const glm::quat& turn, float follow) const;
+    mutable TorsoLean torsoLean_{};
+    // The inverse of the thighs' parent's rotation in the owner's space, kept with the
+    // rotation it came from (the hips' turn, mostly, which also holds still over most steps).
+    struct ParentInverse {
+        bool valid = false;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::quat inverse{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    const glm::quat& inverseOfParent(const glm::quat& parentOwner) const;
+    mutable ParentInverse parentInverse_{};
     float hipsRestZ_ = 0.0f;  // the hips' rest place along the body, in the owner's space
     bool bound_ = false;
 };

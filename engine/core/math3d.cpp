@@ -18,12 +18,7 @@ float clamp01(float t) {
 
 }  // namespace
 
-glm::quat angleAxis(float degrees, glm::vec3 axis) {
-    // A unit axis (the world axes, mostly) comes out of normalising bit for bit unchanged:
-    // skip the square root and the divisions.
-    const float squared = glm::dot(axis, axis);
-    if (squared == 1.0f)
-        return glm::angleAxis(glm::radians(degrees), axis);
+glm::quat detail::angleAxisOfLength(float degrees, glm::vec3 axis) {
     const float len = glm::length(axis);
     if (len <= 0.0f)
         return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);

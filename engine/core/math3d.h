@@ -1,7 +1,9 @@
 #pragma once
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/vec3.hpp>
 
 // Rotation conventions of the game's world: left-handed, +y up, +z forward, +x right. Angles
@@ -17,8 +19,19 @@ inline constexpr glm::vec3 VEC_FORWARD{0.0f, 0.0f, 1.0f};
 inline constexpr glm::vec3 VEC_RIGHT{1.0f, 0.0f, 0.0f};
 inline constexpr glm::vec3 VEC_UP{0.0f, 1.0f, 0.0f};
 
+namespace detail {
+/// angleAxis about an axis not of unit length: normalised first, a zero axis gives identity.
+glm::quat angleAxisOfLength(float degrees, glm::vec3 axis);
+}  // namespace detail
+
 /// The rotation of `degrees` about `axis` (normalised here; a zero axis gives identity).
-glm::quat angleAxis(float degrees, glm::vec3 axis);
+inline glm::quat angleAxis(float degrees, glm::vec3 axis) {
+    // A unit axis (the world axes, mostly) comes out of normalising bit for bit unchanged:
+    // skip the square root and the divisions. Inline, so a constant axis costs no check.
+    if (glm::dot(axis, axis) == 1.0f)
+        return glm::angleAxis(glm::radians(degrees), axis);
+    return detail::angleAxisOfLength(degrees, axis);
+}
 /// Euler angles in degrees applied z first, then x, then y (about the fixed axes).
 glm::quat euler(glm::vec3 degrees);
 inline glm::quat euler(float x, float y, float z) {

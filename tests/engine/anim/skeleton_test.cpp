@@ -150,6 +150,39 @@ TEST(Skeleton, PlantedSolesStayOnTheGroundThroughLeanHeadingAndProportions) {
     }
 }
 
+// The legs are solved side by side, but a leg whose scales skew it needs corrections the other
+// does not: each planted sole lands whichever leg stops first.
+TEST(Skeleton, ASkewedLegBesideAPlainOneStillLands) {
+    for (Side skewed : {Side::Right, Side::Left}) {
+        SCOPED_TRACE(skewed == Side::Right ? "right skewed" : "left skewed");
+        test::RunnerRig rig;
+        const Bone thigh = skewed == Side::Right ? Bone::ThighRight : Bone::ThighLeft;
+        rig.bone(thigh).transform().localScale = glm::vec3(1.0f, 0.85f, 1.1f);
+        rig.hips->transform().localRotation = engine::euler(20.0f, 0.0f, 0.0f);
+        rig.setWeights(0.0f, 1.0f, 1.0f, 0.5f, 0.0f);
+        rig.setRunning(1.2f, 0.6f);
+        int planted[2] = {0, 0};
+        for (int stride = 0; stride < 8; ++stride) {
+            for (int i = 0; i < 18; ++i) {
+                rig.setLegs(stride % 2 == 0, stride % 2 == 1 && i < 15);
+                rig.world.runFrame(0.01f);
+                for (int side = 0; side < 2; ++side) {
+                    const auto s = static_cast<Side>(side);
+                    if (!rig.animator->footPhase(s).planted())
+                        continue;
+                    ++planted[side];
+                    // The world sole is read through the foot's lossy scale, which the skewed
+                    // chain bends by under a millimetre; an uncorrected leg misses by centimetres.
+                    EXPECT_NEAR(rig.soleHeight(s), 0.0f, 1e-3f)
+                        << "stride " << stride << " step " << i << " side " << side;
+                }
+            }
+        }
+        EXPECT_GT(planted[0], 20);
+        EXPECT_GT(planted[1], 20);
+    }
+}
+
 // A leg bone's x scale is its length: the stored leg factor makes the thigh and the shin
 // longer (the shin by the factor twice, as the shin's own x scale adds to the thigh's), lifts
 // the hips by the gain, lengthens the stride and stretches the bones' pieces along the leg.
