@@ -41,6 +41,19 @@ constexpr float BARE_STEP = 0.01f;
 constexpr float BARE_DEFAULT_MARGIN = 0.04f;
 constexpr float BARE_MIN_EXTENT = 1e-4f;
 
+/// How the bare world steps: as the game's world does, or as cheaply as Bullet can step these
+/// bodies at all (the floor under any tuning of ours).
+struct BareSettings {
+    int solverIterations = 10;
+    /// The ground's slab as an endless plane at its top face: box-plane contacts cost less
+    /// than box-box ones.
+    bool groundAsPlane = false;
+
+    static BareSettings asTheGame(int solverIterations) { return {solverIterations, false}; }
+    /// One solver iteration and a plane for a ground: what no setting of ours can undercut.
+    static BareSettings floor() { return {1, true}; }
+};
+
 struct BarePose {
     glm::vec3 p{0.0f};
     glm::quat q{1.0f, 0.0f, 0.0f, 0.0f};
@@ -60,6 +73,7 @@ struct ColliderDesc {
     glm::vec3 center{0.0f};
     glm::vec3 scale{1.0f};
     bool isTrigger = false;
+    bool ground = false;  // the running surface
     float friction = 0.6f, bounciness = 0.0f;
     std::shared_ptr<const engine::CollisionMesh> mesh;
 };
@@ -69,6 +83,7 @@ inline ColliderDesc describe(const engine::Collider& c) {
     d.center = c.center;
     d.scale = c.object().transform().lossyScale();
     d.isTrigger = c.isTrigger;
+    d.ground = c.object().tag() == "Ground";
     d.friction = c.friction;
     d.bounciness = c.bounciness;
     if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&c)) {
@@ -156,10 +171,10 @@ struct Recording {
 /// The recorded race in bare Bullet.
 class BareWorld {
   public:
-    explicit BareWorld(const Recording& r, int solverIterations) : rec_(r) {
+    BareWorld(const Recording& r, const BareSettings& settings) : rec_(r), settings_(settings) {
         world_.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         world_.setForceUpdateAllAabbs(false);
-        world_.getSolverInfo().m_numIterations = solverIterations;
+        world_.getSolverInfo().m_numIterations = settings.solverIterations;
         for (std::size_t b = 0; b < rec_.bodyDescs.size(); ++b)
             compounds_.push_back(std::make_unique<btCompoundShape>());
         childIndex_.assign(rec_.colliderDescs.size(), -1);
@@ -243,8 +258,12 @@ class BareWorld {
         std::unique_ptr<btCollisionShape> shape;
         if (c.kind == ColliderDesc::Box) {
             const glm::vec3 h = glm::max(glm::abs(c.size * s) * 0.5f, glm::vec3(BARE_MIN_EXTENT));
-            shape = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
-            shape->setMargin(std::min(BARE_DEFAULT_MARGIN, std::min({h.x, h.y, h.z}) * 0.25f));
+            if (c.ground && settings_.groundAsPlane) {
+                shape = std::make_unique<btStaticPlaneShape>(btVector3(0.0f, 1.0f, 0.0f), h.y);
+            } else {
+                shape = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
+                shape->setMargin(std::min(BARE_DEFAULT_MARGIN, std::min({h.x, h.y, h.z}) * 0.25f));
+            }
         } else if (c.kind == ColliderDesc::Sphere) {
             shape = std::make_unique<btSphereShape>(c.radius * s.x);
         } else if (c.kind == ColliderDesc::Capsule) {
@@ -318,9 +337,9 @@ class BareWorld {
                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
             // As Bullet keeps its static bodies: asleep, and never paired with one another.
             obj->setActivationState(ISLAND_SLEEPING);
-            world_.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
-                                      btBroadphaseProxy::AllFilter ^
-                                          btBroadphaseProxy::StaticFilter);
+            world_.addCollisionObject(
+                obj.get(), btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             statics_.push_back(std::move(obj));
             return;
         }
@@ -352,6 +371,7 @@ class BareWorld {
     }
 
     const Recording& rec_;
+    BareSettings settings_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
     btDbvtBroadphase broadphase_;
@@ -373,8 +393,8 @@ class BareWorld {
 };
 
 /// Steps the recording once through in a fresh bare world; returns the simulated seconds.
-inline double stepBare(const Recording& rec, int solverIterations) {
-    BareWorld bare(rec, solverIterations);
+inline double stepBare(const Recording& rec, const BareSettings& settings) {
+    BareWorld bare(rec, settings);
     for (int k = 0; k < rec.steps; ++k)
         bare.step(k);
     return static_cast<double>(rec.steps) * BARE_STEP;

@@ -48,18 +48,22 @@ RecordedRace recordRace() {
     return out;
 }
 
+/// floor:0 steps as the game's world does; floor:1 as cheaply as Bullet steps these bodies.
 void BM_BareBullet400(benchmark::State& state) {
     const RecordedRace race = recordRace();
+    const bench::BareSettings settings =
+        state.range(0) != 0 ? bench::BareSettings::floor()
+                            : bench::BareSettings::asTheGame(race.solverIterations);
     double simSeconds = 0.0;
     for (auto _ : state)
-        simSeconds += bench::stepBare(race.rec, race.solverIterations);
+        simSeconds += bench::stepBare(race.rec, settings);
     state.counters["steps"] = race.rec.steps;
     state.counters["bodies"] = static_cast<double>(race.rec.bodyDescs.size());
     state.counters["colliders"] = static_cast<double>(race.rec.colliderDescs.size());
     state.counters["kept_apart"] = static_cast<double>(race.rec.keptApart.size());
     state.counters["x_real_time"] = benchmark::Counter(simSeconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BareBullet400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBullet400)->ArgName("floor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The same race through the game; its simulated time counts every step from the marks on, as
 /// the bare stepping's does.
