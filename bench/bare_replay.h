@@ -15,6 +15,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <utility>
@@ -52,6 +53,10 @@ struct BareSettings {
     static BareSettings asTheGame(int solverIterations) { return {solverIterations, false}; }
     /// One solver iteration and a plane for a ground: what no setting of ours can undercut.
     static BareSettings floor() { return {1, true}; }
+    /// A benchmark's `floor` argument: the floor, or the game's own solver iterations.
+    static BareSettings forArg(std::int64_t floorArg, int solverIterations) {
+        return floorArg != 0 ? floor() : asTheGame(solverIterations);
+    }
 };
 
 struct BarePose {

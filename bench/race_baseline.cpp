@@ -52,8 +52,7 @@ RecordedRace recordRace() {
 void BM_BareBullet400(benchmark::State& state) {
     const RecordedRace race = recordRace();
     const bench::BareSettings settings =
-        state.range(0) != 0 ? bench::BareSettings::floor()
-                            : bench::BareSettings::asTheGame(race.solverIterations);
+        bench::BareSettings::forArg(state.range(0), race.solverIterations);
     double simSeconds = 0.0;
     for (auto _ : state)
         simSeconds += bench::stepBare(race.rec, settings);
