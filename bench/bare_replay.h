@@ -131,6 +131,14 @@ struct Recording {
     std::vector<BarePose> colliderPose;
     int steps = 0;
 
+    /// One physics step of the game: the first one also takes down what the scene holds.
+    void step(engine::Scene& scene, const engine::PhysicsWorld& physics) {
+        if (steps == 0)
+            snapshot(scene, physics);
+        record();
+    }
+
+  private:
     void snapshot(engine::Scene& scene, const engine::PhysicsWorld& physics) {
         bodies = scene.findComponents<engine::RigidBody>();
         for (const auto& c : scene.findComponents<engine::Collider>()) {
@@ -163,7 +171,6 @@ struct Recording {
         ++steps;
     }
 
-  private:
     int bodyIndex(const engine::Ref<engine::RigidBody>& rb) const {
         for (std::size_t k = 0; k < bodies.size(); ++k) {
             if (bodies[k] == rb)

@@ -39,9 +39,7 @@ RecordedRace recordRace() {
         const int status = race->raceStatus;
         if (status < game::RaceManager::STATUS_MARKS || status > game::RaceManager::STATUS_FINISHED)
             return;
-        if (out.rec.steps == 0 && out.rec.bodies.empty())
-            out.rec.snapshot(world.scene, physics);
-        out.rec.record();
+        out.rec.step(world.scene, physics);
     });
     sim.runRace();
     world.loop.removeHook(hook);
