@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "game/camera/camera_controller.h"
 #include "game/online/play_fab_manager.h"
+#include "engine/time/frame_pacer.h"
 #include "game/scene/game_session.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
@@ -32,6 +33,7 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::uint32_t seed = 0;
+    bool noFrameCap = false;
 };
 
 /// Headless: the same scene at a fixed frame time, until the frame count or the script ends.
@@ -70,10 +72,28 @@ struct GameWindow {
     }
 };
 
+/// Swaps wait for the display's refresh when `vsync` and the display offers it (adaptive first,
+/// so a late frame tears rather than waiting a whole refresh).
+void setSwapInterval(bool vsync) {
+    if (!vsync) {
+        SDL_GL_SetSwapInterval(0);
+    } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    }
+}
+
+/// The refresh rate of the window's display, 60 when the display does not say.
+int displayRefreshRate(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return engine::FramePacer::DEFAULT_RATE;
+}
+
 /// Puts the display settings the game asked for on the window (`--windowed` keeps a window).
 void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSettings& v,
-                       bool forceWindow) {
-    SDL_GL_SetSwapInterval(v.vSyncCount > 0 ? 1 : 0);
+                       bool forceWindow, bool noFrameCap) {
+    setSwapInterval(!noFrameCap && v.vSyncCount > 0);
     if (v.fullScreen && !forceWindow) {
         // Desktop full screen: the screen's current resolution without a mode switch.
         SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -124,7 +144,7 @@ int runWindowed(game::GameSession& session, const Options& o) {
         std::fprintf(stderr, "sprint: cannot open a window: %s\n", SDL_GetError());
         return 2;
     }
-    SDL_GL_SetSwapInterval(0);
+    setSwapInterval(!o.noFrameCap);
 
     std::unique_ptr<engine::Renderer> renderer;
     try {
@@ -145,32 +165,18 @@ int runWindowed(game::GameSession& session, const Options& o) {
     const engine::FrameLoop::HookId drawHook = session.world().loop.addHook(
         engine::FrameHook::Render, [&renderer] { renderer->render(); });
 
-    bool resized = false;
-    session.setEventPump([&session, &resized](engine::Input& input) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT)
-                session.quit();
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                resized = true;
-            input.handleSdlEvent(event);
-        }
-    });
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    engine::FramePacer pacer(o.noFrameCap ? 0 : displayRefreshRate(w.window));
+    glm::ivec2 laidOutFor = w.size();
     std::optional<game::CameraController::ViewSettings> applied;
     int exitCode = 0;
     for (long frame = 0; !session.quitRequested() && (o.frames < 0 || frame < o.frames); ++frame) {
-        if (resized) {
-            resized = false;
+        // The window's size is read each frame: SDL's resize events go to the game's input.
+        if (w.size() != laidOutFor) {
+            laidOutFor = w.size();
             renderer->setFramebufferSize(w.drawableSize());
-            session.setWindowSize(w.size());
+            session.setWindowSize(laidOutFor);
         }
-        const auto now = Clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        session.runFrame(dt);
+        session.runFrame(pacer.frameTime());
 
         const bool lastFrame = session.quitRequested() || (o.frames >= 0 && frame + 1 >= o.frames);
         if (lastFrame && !o.screenshot.empty() && !renderer->saveFramebuffer(o.screenshot)) {
@@ -178,12 +184,12 @@ int runWindowed(game::GameSession& session, const Options& o) {
             exitCode = 2;
         }
         SDL_GL_SwapWindow(w.window);
+        pacer.waitForNextFrame();
 
         const auto camera = session.gc().cameraController;
         if (camera && camera->viewSettingsRequested && applied != camera->viewSettings) {
             applied = camera->viewSettings;
-            applyViewSettings(w, *applied, forceWindow);
-            resized = true;
+            applyViewSettings(w, *applied, forceWindow, o.noFrameCap);
         }
     }
     session.world().loop.removeHook(drawHook);
@@ -206,6 +212,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script, "automation script to run")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "save the last frame as a PNG");
+    app.add_flag("--no-frame-cap", o.noFrameCap,
+                 "draw as fast as possible, without vsync or frame cap (for measurements)");
     app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)");
     CLI11_PARSE(app, argc, argv);
     if (o.headless && o.frames < 0 && o.script.empty()) {

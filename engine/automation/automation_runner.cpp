@@ -10,12 +10,14 @@
 #include "engine/core/scene.h"
 #include "engine/core/services.h"
 #include "engine/input/input.h"
+#include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/text/number_text.h"
 #include "engine/time/time.h"
 #include "engine/ui/find_control.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
@@ -74,14 +76,13 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
             co_await waitUntil(cmd);
             break;
         case Kind::Click:
-            if (auto error = click(cmd)) {
-                fail(cmd, *error);
-            }
+            co_await click(cmd);
             break;
         case Kind::Type:
-            if (auto error = type(cmd)) {
-                fail(cmd, *error);
-            }
+            co_await type(cmd);
+            break;
+        case Kind::Pad:
+            co_await pad(cmd);
             break;
         case Kind::ExpectText:
             if (auto error = expectText(cmd)) {
@@ -98,6 +99,8 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
         case Kind::KeyUp:
         case Kind::Hold:
         case Kind::Release:
+        case Kind::PointerDown:
+        case Kind::PointerUp:
             if (auto error = sendInput(cmd)) {
                 fail(cmd, *error);
             } else {
@@ -145,43 +148,131 @@ Routine AutomationRunner::waitUntil(const ScriptCommand& cmd) {
     }
 }
 
-std::optional<std::string> AutomationRunner::click(const ScriptCommand& cmd) {
-    // Any control clicks as a pointer would: buttons, toggles, dropdowns, input fields.
-    const Ref<Selectable> control = findControl<Selectable>(scene_, cmd.target);
+std::optional<std::string> AutomationRunner::aimAt(std::string_view name,
+                                                    glm::vec2& pixel) const {
+    // Any control takes a click as a pointer would: buttons, toggles, dropdowns, input fields.
+    const Ref<Selectable> control = findControl<Selectable>(scene_, name);
     if (!control) {
         std::string error;
-        if (findActive(cmd.target, error)) {
-            return fmt::format("the object \"{}\" is not a button", cmd.target);
+        if (findActive(name, error)) {
+            return fmt::format("the object \"{}\" is not a button", name);
         }
         return error;
     }
     if (!control->isActiveAndEnabled()) {
-        return fmt::format("the button \"{}\" is disabled", cmd.target);
+        return fmt::format("the button \"{}\" is disabled", name);
     }
     if (!control->isInteractable()) {
-        return fmt::format("the button \"{}\" is not interactable", cmd.target);
+        return fmt::format("the button \"{}\" is not interactable", name);
     }
-    control->handlePointerClick(PointerEvent{});
+    const Input* input = scene_.services().input;
+    if (input == nullptr) {
+        return "no input service in this run";
+    }
+    const glm::vec2 centre = RectTransform::screenRectOf(control->object()).center();
+    // The UI counts rows from the bottom, SDL's pointer from the top.
+    pixel = {centre.x, static_cast<float>(input->windowHeight() - 1) - centre.y};
+    if (pixel.x < 0.0f || pixel.y < 0.0f || pixel.x >= static_cast<float>(input->windowWidth()) ||
+        pixel.y >= static_cast<float>(input->windowHeight())) {
+        return fmt::format("the button \"{}\" is outside the window", name);
+    }
     return std::nullopt;
 }
 
-std::optional<std::string> AutomationRunner::type(const ScriptCommand& cmd) {
+Routine AutomationRunner::click(const ScriptCommand& cmd) {
+    glm::vec2 pixel{0.0f};
+    std::optional<std::string> error = aimAt(cmd.target, pixel);
+    if (!error) {
+        error = injector_.pointerButton(pixel, true);
+    }
+    if (!error) {
+        error = injector_.pointerButton(pixel, false);
+    }
+    if (error) {
+        fail(cmd, *error);
+        co_return;
+    }
+    // The press is handled at the next frame, the release (and so the click) at the one after.
+    co_await nextFrame();
+    co_await nextFrame();
+}
+
+Routine AutomationRunner::type(const ScriptCommand& cmd) {
     const Ref<InputField> field = findControl<InputField>(scene_, cmd.target);
     if (!field) {
         std::string error;
         if (findActive(cmd.target, error)) {
-            return fmt::format("the object \"{}\" is not an input field", cmd.target);
+            fail(cmd, fmt::format("the object \"{}\" is not an input field", cmd.target));
+        } else {
+            fail(cmd, error);
         }
-        return error;
+        co_return;
     }
-    // As a player would: focus the field, clear it, type, then leave it (onEndEdit).
-    if (!field->activate()) {
-        return fmt::format("the input field \"{}\" is not interactable", cmd.target);
+    // As a person would: click into the field, rub out what it holds, type, press Return.
+    co_await click(cmd);
+    if (finished_) {
+        co_return;
     }
-    field->setText("");
-    field->typeText(cmd.text);
-    field->deactivate();
-    return std::nullopt;
+    if (!field || !field->isFocused()) {
+        fail(cmd, fmt::format("the input field \"{}\" took no focus", cmd.target));
+        co_return;
+    }
+    while (field && !field->text().empty()) {
+        co_await tapKey(cmd, key::BACKSPACE);
+        if (finished_) {
+            co_return;
+        }
+    }
+    if (auto error = injector_.text(cmd.text)) {
+        fail(cmd, *error);
+        co_return;
+    }
+    co_await nextFrame();
+    co_await tapKey(cmd, key::RETURN);
+}
+
+Routine AutomationRunner::tapKey(const ScriptCommand& cmd, int code) {
+    std::optional<std::string> error = injector_.key(code, true);
+    if (!error) {
+        error = injector_.key(code, false);
+    }
+    if (error) {
+        fail(cmd, *error);
+        co_return;
+    }
+    // Down in the next frame, up in the one after.
+    co_await nextFrame();
+    co_await nextFrame();
+}
+
+Routine AutomationRunner::pad(const ScriptCommand& cmd) {
+    std::optional<std::string> error;
+    if (cmd.target == "connect" || cmd.target == "disconnect") {
+        error = cmd.target == "connect" ? injector_.connectPad(SCRIPT_PAD)
+                                        : injector_.disconnectPad(SCRIPT_PAD);
+        if (error) {
+            fail(cmd, *error);
+            co_return;
+        }
+        for (int i = 0; i < PAD_CONNECT_FRAMES; ++i) {
+            co_await nextFrame();
+        }
+        co_return;
+    }
+    if (!injector_.padConnected(SCRIPT_PAD)) {
+        if ((error = injector_.connectPad(SCRIPT_PAD))) {
+            fail(cmd, *error);
+            co_return;
+        }
+        for (int i = 0; i < PAD_CONNECT_FRAMES; ++i) {
+            co_await nextFrame();
+        }
+    }
+    if ((error = injector_.padControl(SCRIPT_PAD, cmd.target, cmd.number == 1))) {
+        fail(cmd, *error);
+        co_return;
+    }
+    co_await nextFrame();
 }
 
 std::optional<std::string> AutomationRunner::expectText(const ScriptCommand& cmd) {
@@ -214,27 +305,31 @@ std::optional<std::string> AutomationRunner::expectText(const ScriptCommand& cmd
 }
 
 std::optional<std::string> AutomationRunner::sendInput(const ScriptCommand& cmd) {
-    Input* input = scene_.services().input;
+    const Input* input = scene_.services().input;
     if (input == nullptr) {
         return "no input service in this run";
     }
     switch (cmd.kind) {
         case Kind::KeyDown:
-            input->enqueue(InputEvent::keyDown(cmd.number));
-            break;
         case Kind::KeyUp:
-            input->enqueue(InputEvent::keyUp(cmd.number));
-            break;
+            return injector_.key(cmd.number, cmd.kind == Kind::KeyDown);
         case Kind::Hold:
-            input->enqueue(InputEvent::holdVirtual(cmd.target));
-            break;
-        case Kind::Release:
-            input->enqueue(InputEvent::releaseVirtual(cmd.target));
-            break;
+        case Kind::Release: {
+            // The leg's key as the settings bound it, pressed as the player would press it.
+            const int code = input->boundKey(cmd.target);
+            if (code == key::NONE) {
+                return fmt::format("no key is bound to the leg {}", cmd.target);
+            }
+            return injector_.key(code, cmd.kind == Kind::Hold);
+        }
+        case Kind::PointerDown:
+            pointerDownAt_ = {static_cast<float>(cmd.x), static_cast<float>(cmd.y)};
+            return injector_.pointerButton(pointerDownAt_, true);
+        case Kind::PointerUp:
+            return injector_.pointerButton(pointerDownAt_, false);
         default:
-            break;
+            return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<std::string> AutomationRunner::expectPref(const ScriptCommand& cmd) const {

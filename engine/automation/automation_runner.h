@@ -9,6 +9,7 @@
 #include "engine/automation/automation_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/input/input_injector.h"
 #include "engine/routine/routine.h"
 #include "engine/routine/routine_scheduler.h"
 
@@ -18,13 +19,15 @@ class Scene;
 class Log;
 
 /// Runs an automation script as a routine on the frame loop, one command after the other,
-/// each waiting for the previous to complete. It drives the scene's Input service (keys and
-/// legs, delivered at the start of the next frame), the UI controls found by object name,
-/// and asks `host` about screens and the race. The first failing command ends the run:
-/// the message is logged, `failed()` turns true and `host.quit()` is called.
+/// each waiting for the previous to complete. It acts only as a person could: every key,
+/// click, typed text and gamepad control goes into SDL's event queue and reaches the game at
+/// the next frame like a real device's; it finds controls by object name to aim the pointer
+/// at their centre, and asks `host` about screens and the race. The first failing command
+/// ends the run: the message is logged, `failed()` turns true and `host.quit()` is called.
 ///
-/// Input commands (key-down, key-up, hold, release) complete once the next frame has seen
-/// them; click and type act at once; expect-* check at once.
+/// Input commands complete once the game has seen them: keys, legs, pointer and pad after
+/// the next frame; click once the release was handled; type once the edit ended. expect-*
+/// check at once.
 /// Lifetime: scene, host and log must outlive the runner; the runner must not move once
 /// started (the routine refers to it) and stops its routine when destroyed.
 class AutomationRunner : public AutomationSource {
@@ -32,6 +35,11 @@ class AutomationRunner : public AutomationSource {
     /// A wait-until also fails after this many times its time-out in real time: slow motion
     /// (0.15) stays within it, a stopped clock does not.
     static constexpr float REAL_TIME_BOUND_FACTOR = 10.0f;
+    /// The gamepad the `pad` commands plug in and work.
+    static constexpr const char* SCRIPT_PAD = "script gamepad";
+    /// Frames a plugged-in gamepad needs before its controls reach the game: one for SDL to
+    /// announce it, one for the game to open it.
+    static constexpr int PAD_CONNECT_FRAMES = 2;
 
     /// `log` may be null: failures then go to stderr.
     AutomationRunner(AutomationScript script, Scene& scene, AutomationHost& host,
@@ -59,11 +67,17 @@ class AutomationRunner : public AutomationSource {
     Routine waitUntil(const ScriptCommand& cmd);
 
     /// Each returns an error text, or nullopt on success.
-    std::optional<std::string> click(const ScriptCommand& cmd);
-    std::optional<std::string> type(const ScriptCommand& cmd);
+    Routine click(const ScriptCommand& cmd);
+    Routine type(const ScriptCommand& cmd);
+    Routine pad(const ScriptCommand& cmd);
+    /// Window pixels (origin top left) of the centre of the active, interactable control
+    /// `name`, or an error.
+    std::optional<std::string> aimAt(std::string_view name, glm::vec2& pixel) const;
     std::optional<std::string> expectText(const ScriptCommand& cmd);
     std::optional<std::string> expectPref(const ScriptCommand& cmd) const;
     std::optional<std::string> sendInput(const ScriptCommand& cmd);
+    /// Presses and releases a keyboard key, then waits for the frame that sees the press.
+    Routine tapKey(const ScriptCommand& cmd, int code);
 
     /// The first active object named `name`; else an error that says whether an inactive one
     /// exists.
@@ -76,6 +90,8 @@ class AutomationRunner : public AutomationSource {
     AutomationHost& host_;
     Log* log_;
     RoutineHandle routine_;
+    InputInjector injector_;
+    glm::vec2 pointerDownAt_{0.0f};
     int currentLine_ = 0;
     bool started_ = false;
     bool finished_ = false;

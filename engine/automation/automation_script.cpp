@@ -38,6 +38,9 @@ constexpr std::array COMMANDS = {
     CommandShape{"key-up", Kind::KeyUp, "key-up CODE"},
     CommandShape{"hold", Kind::Hold, "hold R|L"},
     CommandShape{"release", Kind::Release, "release R|L"},
+    CommandShape{"pointer-down", Kind::PointerDown, "pointer-down X Y"},
+    CommandShape{"pointer-up", Kind::PointerUp, "pointer-up"},
+    CommandShape{"pad", Kind::Pad, "pad NAME down|up, pad connect, pad disconnect"},
     CommandShape{"expect-text", Kind::ExpectText, "expect-text \"Object Name\" \"text\""},
     CommandShape{"expect-pref", Kind::ExpectPref, "expect-pref KEY VALUE"},
     CommandShape{"expect-pref-not", Kind::ExpectPrefNot, "expect-pref-not KEY VALUE"},
@@ -233,6 +236,29 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
                     fmt::format("{}: the leg is R or L, not \"{}\"", shape->name, args[0].text)};
             }
             cmd.target = args[0].text;
+            break;
+        case Kind::PointerDown:
+            expectArgs(*shape, args, 2, 2);
+            cmd.x = intArg(args[0], "the pointer's x", -100'000, 100'000);
+            cmd.y = intArg(args[1], "the pointer's y", -100'000, 100'000);
+            break;
+        case Kind::PointerUp:
+            expectArgs(*shape, args, 0, 0);
+            break;
+        case Kind::Pad:
+            expectArgs(*shape, args, 1, 2);
+            requireText(args[0], "the gamepad control");
+            cmd.target = args[0].text;
+            if (args.size() == 1) {
+                if (cmd.target != "connect" && cmd.target != "disconnect") {
+                    throw LineError{fmt::format("usage: {}", shape->usage)};
+                }
+            } else if (args[1].text == "down" || args[1].text == "up") {
+                cmd.number = args[1].text == "down" ? 1 : 0;
+            } else {
+                throw LineError{
+                    fmt::format("pad: the control goes down or up, not \"{}\"", args[1].text)};
+            }
             break;
         case Kind::ExpectPref:
         case Kind::ExpectPrefNot:

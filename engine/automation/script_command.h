@@ -17,6 +17,9 @@ struct ScriptCommand {
         KeyUp,                ///< key-up CODE
         Hold,                 ///< hold R|L
         Release,              ///< release R|L
+        PointerDown,          ///< pointer-down X Y (window pixels, origin top left)
+        PointerUp,            ///< pointer-up (where the pointer went down)
+        Pad,                  ///< pad NAME down|up, pad connect, pad disconnect
         ExpectText,           ///< expect-text "Object Name" "text"
         ExpectPref,           ///< expect-pref KEY VALUE
         ExpectPrefNot,        ///< expect-pref-not KEY VALUE: stored, with another value
@@ -33,7 +36,10 @@ struct ScriptCommand {
     std::string target;    ///< object name, screen name, preference key, button name or file
     std::string text;      ///< text to type or expect, or the expected preference value
     float seconds = 0.0f;  ///< wait: the duration; wait-until: the time-out
-    int number = 0;        ///< wait-frames: frames; race-status: the status; keys: the code
+    int number = 0;        ///< wait-frames: frames; race-status: the status; keys: the code;
+                           ///< pad: 1 down, 0 up
+    int x = 0;             ///< pointer-down: window pixels from the left
+    int y = 0;             ///< pointer-down: window pixels from the top
 };
 
 }  // namespace engine

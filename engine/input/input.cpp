@@ -3,11 +3,20 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/log/log.h"
 
 namespace engine {
 
 static_assert(Input::CONTROLLER_LEFT_SHOULDER == SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
 static_assert(Input::CONTROLLER_RIGHT_SHOULDER == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+static_assert(Input::CONTROLLER_A == SDL_CONTROLLER_BUTTON_A);
+static_assert(Input::CONTROLLER_B == SDL_CONTROLLER_BUTTON_B);
+static_assert(Input::CONTROLLER_DPAD_UP == SDL_CONTROLLER_BUTTON_DPAD_UP);
+static_assert(Input::CONTROLLER_DPAD_DOWN == SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+static_assert(Input::CONTROLLER_DPAD_LEFT == SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+static_assert(Input::CONTROLLER_DPAD_RIGHT == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 
 namespace {
 
@@ -32,6 +41,23 @@ int mouseButtonIndex(Uint8 sdlButton) {
     }
 }
 
+int sideIndex(ControllerSide side) {
+    return side == ControllerSide::Left ? 0 : 1;
+}
+
+// Where a stick pushed to `stick` points, along its stronger axis; y up.
+glm::ivec2 stickDirection(glm::vec2 stick) {
+    const float ax = std::abs(stick.x);
+    const float ay = std::abs(stick.y);
+    if (std::max(ax, ay) < Input::STICK_NAVIGATION_THRESHOLD) {
+        return {0, 0};
+    }
+    if (ax >= ay) {
+        return {stick.x > 0.0f ? 1 : -1, 0};
+    }
+    return {0, stick.y > 0.0f ? 1 : -1};
+}
+
 }  // namespace
 
 // Controllers opened through SDL, by joystick instance id; closed when unplugged or at exit.
@@ -45,6 +71,37 @@ struct Input::SdlControllers {
     }
 };
 
+void Input::Switch::set(bool on) {
+    if (on) {
+        releasePending = false;
+        if (!held) {
+            held = true;
+            down = true;
+        }
+        return;
+    }
+    if (!held) {
+        return;
+    }
+    if (down) {
+        // Released in the frame it went down: the press is seen this frame, the release next.
+        releasePending = true;
+        return;
+    }
+    held = false;
+    up = true;
+}
+
+void Input::Switch::beginFrame() {
+    down = false;
+    up = false;
+    if (releasePending) {
+        releasePending = false;
+        held = false;
+        up = true;
+    }
+}
+
 Input::Input() : sdlControllers_(std::make_unique<SdlControllers>()) {
     bindVirtualButtonToController("R", ControllerSide::Right);
     bindVirtualButtonToController("L", ControllerSide::Left);
@@ -52,69 +109,46 @@ Input::Input() : sdlControllers_(std::make_unique<SdlControllers>()) {
 
 Input::~Input() = default;
 
+// ---- frame protocol ------------------------------------------------------------------------
+
 void Input::beginFrame() {
-    down_.fill(false);
-    up_.fill(false);
+    for (Switch& s : keys_) {
+        s.beginFrame();
+    }
+    for (Switch& s : triggers_) {
+        s.beginFrame();
+    }
     scroll_ = glm::vec2(0.0f);
     text_.clear();
+    navigation_ = {0, 0};
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : touches_) {
-        t.phase = TouchPhase::Stationary;
-    }
-    std::vector<InputEvent> queued = std::move(queued_);
-    queued_.clear();
-    for (const InputEvent& event : queued) {
-        apply(event);
+        t.phase = t.endPending ? TouchPhase::Ended : TouchPhase::Stationary;
     }
 }
 
-void Input::enqueue(InputEvent event) {
-    queued_.push_back(std::move(event));
-}
-
-void Input::apply(const InputEvent& event) {
-    switch (event.kind) {
-        case InputEvent::Kind::KeyDown:
-            pressKey(event.code);
-            break;
-        case InputEvent::Kind::KeyUp:
-            releaseKey(event.code);
-            break;
-        case InputEvent::Kind::Pointer:
-            setPointer(event.position, event.held);
-            break;
-        case InputEvent::Kind::HoldVirtual:
-            holdVirtual(event.text);
-            break;
-        case InputEvent::Kind::ReleaseVirtual:
-            releaseVirtual(event.text);
-            break;
-        case InputEvent::Kind::Text:
-            typeText(event.text);
-            break;
+void Input::eventsDelivered() {
+    for (auto& [name, button] : virtualButtons_) {
+        button.latched = button.latched || virtualHeldNow(button);
     }
 }
+
+void Input::physicsStepDone() {
+    for (auto& [name, button] : virtualButtons_) {
+        button.latched = false;
+    }
+}
+
+// ---- SDL events ----------------------------------------------------------------------------
 
 void Input::handleSdlEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (event.key.repeat != 0) {
-                break;
-            }
-            int code = keyCodeFromSdlKeycode(event.key.keysym.sym);
-            if (code == key::NONE) {
-                code = keyCodeFromSdlScancode(event.key.keysym.scancode);
-            }
-            if (event.type == SDL_KEYDOWN) {
-                pressKey(code);
-            } else {
-                releaseKey(code);
-            }
+        case SDL_KEYUP:
+            handleKey(event);
             break;
-        }
         case SDL_TEXTINPUT:
-            typeText(event.text.text);
+            text_ += event.text.text;
             break;
         case SDL_MOUSEMOTION:
             setPointerPosition(fromWindowTopLeft(static_cast<float>(event.motion.x),
@@ -129,9 +163,9 @@ void Input::handleSdlEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEWHEEL: {
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            addScroll(
+            scroll_ +=
                 glm::vec2(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)) *
-                flip);
+                flip;
             break;
         }
         case SDL_FINGERDOWN:
@@ -157,28 +191,60 @@ void Input::handleSdlEvent(const SDL_Event& event) {
             setControllerButton(event.cbutton.which, event.cbutton.button,
                                 event.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        case SDL_CONTROLLERAXISMOTION: {
-            const float value = std::max(0.0f, static_cast<float>(event.caxis.value) / 32767.0f);
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
-                setControllerTrigger(event.caxis.which, ControllerSide::Left, value);
-            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-                setControllerTrigger(event.caxis.which, ControllerSide::Right, value);
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            setControllerAxis(event.caxis.which, event.caxis.axis,
+                              static_cast<float>(event.caxis.value) / 32767.0f);
             break;
-        }
+        case SDL_JOYDEVICEADDED:
+            handleJoystickAdded(event.jdevice.which);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
             handleControllerDevice(event);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                setWindowSize(event.window.data1, event.window.data2);
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                releaseAll();
-            }
+            handleWindow(event);
             break;
         default:
             break;
+    }
+}
+
+void Input::handleKey(const SDL_Event& event) {
+    if (event.key.repeat != 0) {
+        return;
+    }
+    int code = keyCodeFromSdlKeycode(event.key.keysym.sym);
+    if (code == key::NONE) {
+        code = keyCodeFromSdlScancode(event.key.keysym.scancode);
+    }
+    setKeyState(code, event.type == SDL_KEYDOWN);
+}
+
+void Input::handleWindow(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            setWindowSize(event.window.data1, event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            releaseAll();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            // A pointer outside the window is over nothing, so it lets go of what it held.
+            setPointerPosition({-1.0f, -1.0f});
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::handleJoystickAdded(int deviceIndex) {
+    // Controllers with a standard mapping come again as a controller device; others cannot
+    // name their shoulders, so they play no part.
+    if (!SDL_IsGameController(deviceIndex) && log_ != nullptr) {
+        const char* name = SDL_JoystickNameForIndex(deviceIndex);
+        log_->warn("input: the gamepad \"{}\" has no standard mapping and is ignored",
+                   name != nullptr ? name : "?");
     }
 }
 
@@ -190,6 +256,7 @@ void Input::handleControllerDevice(const SDL_Event& event) {
             if (!sdlControllers_->open.emplace(id, controller).second) {
                 SDL_GameControllerClose(controller);
             }
+            controllers_.try_emplace(id);
         }
         return;
     }
@@ -201,27 +268,27 @@ void Input::handleControllerDevice(const SDL_Event& event) {
     removeController(id);
 }
 
+// ---- state ---------------------------------------------------------------------------------
+
 void Input::setKeyState(int code, bool held) {
-    if (!validCode(code) || held_[code] == held) {
-        return;
+    if (validCode(code)) {
+        keys_[static_cast<std::size_t>(code)].set(held);
     }
-    held_[code] = held;
-    (held ? down_ : up_)[code] = true;
-}
-
-void Input::pressKey(int code) {
-    setKeyState(code, true);
-}
-
-void Input::releaseKey(int code) {
-    setKeyState(code, false);
 }
 
 void Input::releaseAll() {
-    for (int code = 0; code < key::CODE_COUNT; ++code) {
-        setKeyState(code, false);
+    for (Switch& s : keys_) {
+        s.set(false);
+    }
+    for (Touch& t : touches_) {
+        if (t.phase == TouchPhase::Began) {
+            t.endPending = true;
+        } else {
+            t.phase = TouchPhase::Ended;
+        }
     }
     controllers_.clear();
+    refreshTriggers();
 }
 
 void Input::setWindowSize(int width, int height) {
@@ -232,11 +299,6 @@ void Input::setWindowSize(int width, int height) {
 glm::vec2 Input::fromWindowTopLeft(float x, float y) const {
     // SDL counts pixel rows from the top; row 0 is the window's highest row.
     return {x, static_cast<float>(windowHeight_ - 1) - y};
-}
-
-void Input::setPointer(glm::vec2 position, bool primaryHeld) {
-    setPointerPosition(position);
-    setMouseButton(0, primaryHeld);
 }
 
 void Input::setPointerPosition(glm::vec2 position) {
@@ -251,14 +313,10 @@ void Input::setMouseButton(int button, bool held) {
     }
 }
 
-void Input::addScroll(glm::vec2 delta) {
-    scroll_ += delta;
-}
-
 void Input::touchDown(std::int64_t id, glm::vec2 position) {
     // A finger id seen again before its end was delivered starts over.
     std::erase_if(touches_, [id](const Touch& t) { return t.id == id; });
-    touches_.push_back(Touch{id, position, TouchPhase::Began});
+    touches_.push_back(Touch{id, position, TouchPhase::Began, nextTouchPointerId_++, false});
 }
 
 void Input::touchMove(std::int64_t id, glm::vec2 position) {
@@ -274,8 +332,13 @@ void Input::touchMove(std::int64_t id, glm::vec2 position) {
 
 void Input::touchUp(std::int64_t id, glm::vec2 position) {
     for (Touch& t : touches_) {
-        if (t.id == id) {
-            t.position = position;
+        if (t.id != id) {
+            continue;
+        }
+        t.position = position;
+        if (t.phase == TouchPhase::Began) {
+            t.endPending = true;
+        } else {
             t.phase = TouchPhase::Ended;
         }
     }
@@ -288,17 +351,71 @@ void Input::refreshControllerButton(int button) {
     setKeyState(key::CONTROLLER_BUTTON_0 + button, any);
 }
 
+void Input::refreshTriggers() {
+    for (ControllerSide side : {ControllerSide::Left, ControllerSide::Right}) {
+        const bool any =
+            std::any_of(controllers_.begin(), controllers_.end(), [side](const auto& entry) {
+                const Controller& c = entry.second;
+                const float t = side == ControllerSide::Left ? c.leftTrigger : c.rightTrigger;
+                return t >= TRIGGER_HELD_THRESHOLD;
+            });
+        triggers_[static_cast<std::size_t>(sideIndex(side))].set(any);
+    }
+}
+
 void Input::setControllerButton(int controller, int button, bool held) {
     if (button < 0 || button >= key::CONTROLLER_BUTTON_COUNT) {
         return;
     }
-    controllers_[controller].buttons[button] = held;
+    controllers_[controller].buttons[static_cast<std::size_t>(button)] = held;
     refreshControllerButton(button);
+    if (!held) {
+        return;
+    }
+    switch (button) {
+        case CONTROLLER_DPAD_UP:
+            navigation_ = {0, 1};
+            break;
+        case CONTROLLER_DPAD_DOWN:
+            navigation_ = {0, -1};
+            break;
+        case CONTROLLER_DPAD_LEFT:
+            navigation_ = {-1, 0};
+            break;
+        case CONTROLLER_DPAD_RIGHT:
+            navigation_ = {1, 0};
+            break;
+        default:
+            break;
+    }
 }
 
-void Input::setControllerTrigger(int controller, ControllerSide side, float value) {
+void Input::setControllerAxis(int controller, int axis, float value) {
     Controller& c = controllers_[controller];
-    (side == ControllerSide::Left ? c.leftTrigger : c.rightTrigger) = value;
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            c.leftTrigger = std::max(0.0f, value);
+            refreshTriggers();
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            c.rightTrigger = std::max(0.0f, value);
+            refreshTriggers();
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+        case SDL_CONTROLLER_AXIS_LEFTY: {
+            // SDL's stick y grows downwards; the menus count up as positive.
+            (axis == SDL_CONTROLLER_AXIS_LEFTX ? c.stick.x : c.stick.y) =
+                axis == SDL_CONTROLLER_AXIS_LEFTX ? value : -value;
+            const glm::ivec2 direction = stickDirection(c.stick);
+            if (direction != c.stickDirection && direction != glm::ivec2(0)) {
+                navigation_ = direction;
+            }
+            c.stickDirection = direction;
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void Input::removeController(int controller) {
@@ -308,11 +425,10 @@ void Input::removeController(int controller) {
     for (int button = 0; button < key::CONTROLLER_BUTTON_COUNT; ++button) {
         refreshControllerButton(button);
     }
+    refreshTriggers();
 }
 
-void Input::typeText(std::string_view utf8) {
-    text_ += utf8;
-}
+// ---- virtual buttons -----------------------------------------------------------------------
 
 Input::VirtualButton& Input::virtualButton(std::string_view name) {
     auto it = virtualButtons_.find(name);
@@ -322,20 +438,19 @@ Input::VirtualButton& Input::virtualButton(std::string_view name) {
     return it->second;
 }
 
-void Input::holdVirtual(std::string_view name) {
-    virtualButton(name).automation = true;
-}
-
-void Input::releaseVirtual(std::string_view name) {
-    virtualButton(name).automation = false;
-}
-
 void Input::setOnScreenButtonHeld(std::string_view name, bool held) {
-    virtualButton(name).onScreen = held;
+    VirtualButton& button = virtualButton(name);
+    button.onScreen = held;
+    button.latched = button.latched || held;
 }
 
 void Input::bindVirtualButton(std::string_view name, int keyCode) {
     virtualButton(name).keyCode = validCode(keyCode) ? keyCode : key::NONE;
+}
+
+int Input::boundKey(std::string_view name) const {
+    const auto it = virtualButtons_.find(name);
+    return it == virtualButtons_.end() ? key::NONE : it->second.keyCode;
 }
 
 void Input::bindVirtualButtonToController(std::string_view name, ControllerSide side) {
@@ -344,16 +459,28 @@ void Input::bindVirtualButtonToController(std::string_view name, ControllerSide 
     button.side = side;
 }
 
+bool Input::virtualHeldNow(const VirtualButton& b) const {
+    return b.onScreen || (b.keyCode != key::NONE && getKey(b.keyCode)) ||
+           (b.hasSide && controllerSideHeld(b.side));
+}
+
+bool Input::getVirtualButton(std::string_view name) const {
+    const auto it = virtualButtons_.find(name);
+    return it != virtualButtons_.end() && (it->second.latched || virtualHeldNow(it->second));
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
 bool Input::getKey(int code) const {
-    return validCode(code) && held_[code];
+    return validCode(code) && keys_[static_cast<std::size_t>(code)].held;
 }
 
 bool Input::getKeyDown(int code) const {
-    return validCode(code) && down_[code];
+    return validCode(code) && keys_[static_cast<std::size_t>(code)].down;
 }
 
 bool Input::getKeyUp(int code) const {
-    return validCode(code) && up_[code];
+    return validCode(code) && keys_[static_cast<std::size_t>(code)].up;
 }
 
 bool Input::anyKey() const {
@@ -365,13 +492,21 @@ bool Input::anyKeyDown() const {
 }
 
 int Input::firstKeyDownThisFrame() const {
-    const auto it = std::find(down_.begin() + 1, down_.end(), true);
-    return it == down_.end() ? key::NONE : static_cast<int>(it - down_.begin());
+    for (int code = 1; code < key::CODE_COUNT; ++code) {
+        if (getKeyDown(code)) {
+            return code;
+        }
+    }
+    return key::NONE;
 }
 
 int Input::firstHeldKey() const {
-    const auto it = std::find(held_.begin() + 1, held_.end(), true);
-    return it == held_.end() ? key::NONE : static_cast<int>(it - held_.begin());
+    for (int code = 1; code < key::CODE_COUNT; ++code) {
+        if (getKey(code)) {
+            return code;
+        }
+    }
+    return key::NONE;
 }
 
 bool Input::getMouseButton(int button) const {
@@ -389,21 +524,8 @@ bool Input::getMouseButtonUp(int button) const {
 bool Input::controllerSideHeld(ControllerSide side) const {
     const int shoulder =
         side == ControllerSide::Left ? CONTROLLER_LEFT_SHOULDER : CONTROLLER_RIGHT_SHOULDER;
-    return std::any_of(controllers_.begin(), controllers_.end(), [&](const auto& entry) {
-        const Controller& c = entry.second;
-        const float trigger = side == ControllerSide::Left ? c.leftTrigger : c.rightTrigger;
-        return c.buttons[shoulder] || trigger >= TRIGGER_HELD_THRESHOLD;
-    });
-}
-
-bool Input::getVirtualButton(std::string_view name) const {
-    const auto it = virtualButtons_.find(name);
-    if (it == virtualButtons_.end()) {
-        return false;
-    }
-    const VirtualButton& b = it->second;
-    return b.onScreen || b.automation || (b.keyCode != key::NONE && getKey(b.keyCode)) ||
-           (b.hasSide && controllerSideHeld(b.side));
+    return getKey(key::CONTROLLER_BUTTON_0 + shoulder) ||
+           triggers_[static_cast<std::size_t>(sideIndex(side))].held;
 }
 
 }  // namespace engine

@@ -311,4 +311,37 @@ std::string keyName(int code) {
     return "Key " + std::to_string(code);
 }
 
+int sdlScancodeFromKeyCode(int code) {
+    if (code <= key::NONE || code >= key::MOUSE_0) {
+        return SDL_SCANCODE_UNKNOWN;
+    }
+    for (int s = SDL_SCANCODE_A; s < SDL_NUM_SCANCODES; ++s) {
+        if (keyCodeFromSdlScancode(s) == code) {
+            return s;
+        }
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+std::int32_t sdlKeycodeFromKeyCode(int code) {
+    if (code <= key::NONE || code >= key::MOUSE_0) {
+        return 0;
+    }
+    // Printable keys keep their value in both numberings.
+    if (keyCodeFromSdlKeycode(code) == code) {
+        return code;
+    }
+    for (int s = SDL_SCANCODE_A; s < SDL_NUM_SCANCODES; ++s) {
+        const SDL_Keycode k = SDL_SCANCODE_TO_KEYCODE(s);
+        if (keyCodeFromSdlKeycode(k) == code) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+bool isNamedKeyboardKey(int code) {
+    return sdlKeycodeFromKeyCode(code) != 0 && !keyName(code).starts_with("Key ");
+}
+
 }  // namespace engine

@@ -19,6 +19,7 @@ inline constexpr int ESCAPE = 27;
 inline constexpr int SPACE = 32;
 inline constexpr int ALPHA_0 = 48;  ///< '0'; '1'..'9' follow
 inline constexpr int A = 97;        ///< 'a'; 'b'..'z' follow up to 122
+inline constexpr int C = 99;
 inline constexpr int D = 100;
 inline constexpr int R = 114;
 inline constexpr int Z = 122;
@@ -80,6 +81,16 @@ int keyCodeFromSdlKeycode(std::int32_t sdlKeycode);
 /// The key code of an SDL2 physical key (SDL_Scancode), by its position on a US keyboard;
 /// key::NONE when unknown. Used when the layout's key code has no counterpart (e.g. Cyrillic).
 int keyCodeFromSdlScancode(int sdlScancode);
+
+/// The SDL2 key code (SDL_Keycode) a keyboard key of the numbering comes as, or 0 when
+/// `code` is no keyboard key (mouse and controller codes, gaps of the numbering).
+std::int32_t sdlKeycodeFromKeyCode(int code);
+
+/// The SDL2 physical key (SDL_Scancode) of `code` on a US keyboard, 0 when it has none.
+int sdlScancodeFromKeyCode(int code);
+
+/// Whether `code` is a keyboard key that has a name of its own (not "Key N").
+bool isNamedKeyboardKey(int code);
 
 /// The name the settings window shows for a key code: "A", "5", "Space", "Left Arrow",
 /// "Keypad 3", "F7", "Mouse 0", "Button 4"...; "None" for 0, "Key N" for a code with no name.

@@ -27,6 +27,9 @@ SelectionState Selectable::currentSelectionState() const {
     if (isPressed()) {
         return SelectionState::Pressed;
     }
+    if (isFocused()) {
+        return SelectionState::Focused;
+    }
     return isHovered() ? SelectionState::Highlighted : SelectionState::Normal;
 }
 
@@ -46,6 +49,9 @@ void Selectable::lateUpdate() {
         case SelectionState::Highlighted:
             tint = colors.highlightedColor;
             break;
+        case SelectionState::Focused:
+            tint = colors.focusedColor;
+            break;
         case SelectionState::Pressed:
             tint = colors.pressedColor;
             break;
@@ -59,6 +65,7 @@ void Selectable::lateUpdate() {
 void Selectable::onDisable() {
     hoverCount_ = 0;
     pressCount_ = 0;
+    focused_ = false;
 }
 
 void Selectable::remapRefs(const RefRemap& remap) {

@@ -14,10 +14,12 @@ struct ColorBlock {
     glm::vec4 highlightedColor{0.961f, 0.961f, 0.961f, 1.0f};
     glm::vec4 pressedColor{0.784f, 0.784f, 0.784f, 1.0f};
     glm::vec4 disabledColor{0.784f, 0.784f, 0.784f, 0.502f};
+    /// Where a gamepad's focus rests: warm, so it shows on light and dark controls alike.
+    glm::vec4 focusedColor{1.0f, 0.82f, 0.35f, 1.0f};
     float colorMultiplier = 1.0f;
 };
 
-enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+enum class SelectionState { Normal, Highlighted, Focused, Pressed, Disabled };
 
 /// What every control shares: the interactable flag, the pointer-driven state (hovered,
 /// pressed) and the state's tint on a target graphic (by default the Graphic on the same
@@ -39,6 +41,9 @@ class Selectable : public Component, public PointerHandler {
     bool isHovered() const { return hoverCount_ > 0; }
     /// A pointer went down on the control and has not been released yet.
     bool isPressed() const { return pressCount_ > 0; }
+    /// The gamepad's focus is on the control (set by the UiEventSystem).
+    bool isFocused() const { return focused_; }
+    void setFocused(bool on) { focused_ = on; }
     SelectionState currentSelectionState() const;
     /// The graphic the state tints: targetGraphic, else the Graphic on this object.
     Ref<Graphic> resolvedTargetGraphic() const;
@@ -59,6 +64,7 @@ class Selectable : public Component, public PointerHandler {
   private:
     int hoverCount_ = 0;
     int pressCount_ = 0;
+    bool focused_ = false;
 };
 
 }  // namespace engine

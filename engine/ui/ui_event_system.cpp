@@ -1,14 +1,18 @@
 #include "engine/ui/ui_event_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 namespace {
@@ -49,7 +53,8 @@ Ref<GameObject> handlerIn(const std::vector<Ref<GameObject>>& chain) {
     return {};
 }
 
-bool contains(const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& o) {
+template <class T>
+bool contains(const std::vector<Ref<T>>& chain, const Ref<T>& o) {
     return std::find(chain.begin(), chain.end(), o) != chain.end();
 }
 
@@ -119,6 +124,34 @@ Ref<GameObject> UiEventSystem::raycast(glm::vec2 position) const {
     return hitInLayers(Canvas::layersInDrawOrder(scene_.findComponents<Canvas>()), position);
 }
 
+void UiEventSystem::processInput(const Input& input) {
+    framePointers_.clear();
+    if (input.hasPointer()) {
+        framePointers_.push_back({input.pointerPosition(), input.pointerHeld(), 0});
+    }
+    for (const Touch& touch : input.touches()) {
+        framePointers_.push_back(
+            {touch.position, touch.phase != TouchPhase::Ended, touch.pointerId});
+    }
+    process(framePointers_);
+    if (!input.textTyped().empty()) {
+        typeText(input.textTyped());
+    }
+    if (input.getKeyDown(key::BACKSPACE)) {
+        backspace();
+    }
+    if (input.getKeyDown(key::RETURN)) {
+        submit();
+    }
+    navigate(input.navigationThisFrame());
+    if (input.getKeyDown(key::CONTROLLER_BUTTON_0 + Input::CONTROLLER_A)) {
+        activateFocused();
+    }
+    if (input.getKeyDown(key::CONTROLLER_BUTTON_0 + Input::CONTROLLER_B)) {
+        back();
+    }
+}
+
 void UiEventSystem::process(const PointerState& pointer) {
     process(std::span(&pointer, 1));
 }
@@ -167,6 +200,10 @@ PointerEvent UiEventSystem::eventOf(const Track& track) const {
 
 void UiEventSystem::update(Track& track, const PointerState& state,
                            const std::vector<Ref<Canvas>>& layers) {
+    // A person who takes the mouse or a finger leaves the gamepad's focus behind.
+    if (state.position != track.position || state.primaryHeld != track.held) {
+        setFocus({});
+    }
     track.position = state.position;
     hover(track, chainFrom(hitInLayers(layers, state.position)));
     if (state.primaryHeld && !track.held) {
@@ -265,6 +302,119 @@ bool UiEventSystem::backspace() {
 bool UiEventSystem::submit() {
     const Ref<InputField> f = focusedInputField();
     return f && f->submit();
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+glm::vec2 centreOf(const Selectable& control) {
+    const Rect r = RectTransform::screenRectOf(control.object());
+    return r.center();
+}
+
+bool isBackButton(const Ref<Selectable>& control) {
+    const Ref<Button> button = control->getComponent<Button>();
+    return button && button->isBack;
+}
+
+}  // namespace
+
+std::vector<Ref<Selectable>> UiEventSystem::reachableControls() {
+    const std::vector<Ref<Canvas>> layers = Canvas::layersInDrawOrder(allCanvases());
+    std::vector<Ref<Selectable>> reachable;
+    for (const Ref<Selectable>& control : scene_.findComponents<Selectable>()) {
+        if (!control->isActiveAndEnabled() || !control->isInteractable()) {
+            continue;
+        }
+        // Reachable when a press at its centre would land on it (not under a window).
+        const Ref<GameObject> hit = hitInLayers(layers, centreOf(*control));
+        if (hit && contains(chainFrom(hit), control->gameObject())) {
+            reachable.push_back(control);
+        }
+    }
+    return reachable;
+}
+
+void UiEventSystem::setFocus(const Ref<Selectable>& control) {
+    if (focus_ == control) {
+        return;
+    }
+    if (focus_) {
+        focus_->setFocused(false);
+    }
+    focus_ = control;
+    if (focus_) {
+        focus_->setFocused(true);
+    }
+}
+
+void UiEventSystem::navigate(glm::ivec2 direction) {
+    if (direction == glm::ivec2(0)) {
+        return;
+    }
+    const std::vector<Ref<Selectable>> reachable = reachableControls();
+    if (reachable.empty()) {
+        setFocus({});
+        return;
+    }
+    if (!focus_ || !contains(reachable, focus_)) {
+        // The first move lands on the control nearest the top left, as a reader starts.
+        const auto first = std::min_element(
+            reachable.begin(), reachable.end(), [](const auto& a, const auto& b) {
+                const glm::vec2 pa = centreOf(*a);
+                const glm::vec2 pb = centreOf(*b);
+                return pa.x - pa.y < pb.x - pb.y;
+            });
+        setFocus(*first);
+        return;
+    }
+    const glm::vec2 from = centreOf(*focus_);
+    const glm::vec2 dir(direction);
+    Ref<Selectable> best;
+    float bestScore = 0.0f;
+    for (const Ref<Selectable>& control : reachable) {
+        const glm::vec2 d = centreOf(*control) - from;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (control == focus_ || along <= 1.0f) {
+            continue;
+        }
+        // Straight ahead beats off to the side: sideways distance counts double.
+        const float across = std::abs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2.0f * across;
+        if (!best || score < bestScore) {
+            best = control;
+            bestScore = score;
+        }
+    }
+    if (best) {
+        setFocus(best);
+    }
+}
+
+bool UiEventSystem::activateFocused() {
+    const std::vector<Ref<Selectable>> reachable = reachableControls();
+    if (!focus_ || !contains(reachable, focus_)) {
+        return false;
+    }
+    const Ref<GameObject> target = focus_->gameObject();
+    const PointerEvent e{-1, centreOf(*focus_), centreOf(*focus_)};
+    dispatch(target, [&](PointerHandler& h) { h.handlePointerClick(e); });
+    return true;
+}
+
+bool UiEventSystem::back() {
+    const std::vector<Ref<Selectable>> reachable = reachableControls();
+    // The last one found is the one made last: a window's close over its screen's back.
+    for (auto it = reachable.rbegin(); it != reachable.rend(); ++it) {
+        if (isBackButton(*it)) {
+            const PointerEvent e{-1, centreOf(**it), centreOf(**it)};
+            dispatch((*it)->gameObject(), [&](PointerHandler& h) { h.handlePointerClick(e); });
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -14,9 +14,11 @@
 namespace engine {
 
 class Canvas;
+class Input;
 class Scene;
 class GameObject;
 class InputField;
+class Selectable;
 class TextMetrics;
 
 /// Turns the pointers into UI events, once a frame, so UI logic runs headless as it does in a
@@ -49,6 +51,10 @@ class UiEventSystem {
         hasTextMetrics_ = true;
     }
 
+    /// One frame of a person's input: the mouse (once it was ever placed) and every finger as
+    /// pointers, typing, Backspace and Return for the focused field, and the gamepad's menu
+    /// controls (D-pad or stick move the focus, A clicks it, B presses the back button).
+    void processInput(const Input& input);
     /// One frame with one pointer (the mouse, id 0).
     void process(const PointerState& pointer);
     /// One frame with every pointer present (mouse and touches, distinct ids).
@@ -71,6 +77,17 @@ class UiEventSystem {
     /// The input field that has the keyboard, or null.
     Ref<InputField> focusedInputField() const;
 
+    /// A gamepad's menu controls. `navigate` moves the focus to the nearest control in
+    /// `direction` (x right, y up) among those a person can reach now (active, interactable,
+    /// not covered at their centre); the first move focuses the top-left one.
+    void navigate(glm::ivec2 direction);
+    /// Clicks the focused control as a pointer would; false when no reachable one has it.
+    bool activateFocused();
+    /// Clicks the back or close button a person sees on top; false when none is shown.
+    bool back();
+    /// The control the gamepad's focus is on, or null.
+    Ref<Selectable> focusedControl() const { return focus_; }
+
   private:
     struct Track {
         int id = 0;
@@ -91,6 +108,8 @@ class UiEventSystem {
     void release(Track& track);
     PointerEvent eventOf(const Track& track) const;
     const Track* find(int pointerId) const;
+    std::vector<Ref<Selectable>> reachableControls();
+    void setFocus(const Ref<Selectable>& control);
 
     Scene& scene_;
     std::optional<glm::vec2> windowSize_;
@@ -99,6 +118,8 @@ class UiEventSystem {
     std::vector<Track> tracks_;
     std::vector<Ref<Canvas>> canvases_;
     std::optional<std::uint64_t> canvasesVersion_;
+    Ref<Selectable> focus_;
+    std::vector<PointerState> framePointers_;
 };
 
 }  // namespace engine

@@ -178,8 +178,11 @@ struct RunnerSim::Impl {
 
         physics = std::make_unique<engine::PhysicsWorld>(world.scene);
         physics->attachTo(world.loop);
-        // Measured after each step's physics, so every racer is measured where it now is.
-        world.loop.addHook(engine::FrameHook::PhysicsStep, [this] { afterPhysicsStep(); });
+        // The step has read the legs; then each racer is measured where it now is.
+        world.loop.addHook(engine::FrameHook::PhysicsStep, [this] {
+            input.physicsStepDone();
+            afterPhysicsStep();
+        });
 
         stadium = StadiumBuilder(world.scene).build();
         // Only the blocks of the lanes in use stand on the track.
@@ -389,13 +392,9 @@ struct RunnerSim::Impl {
             case PlayerPolicy::None:
                 break;
         }
-        for (auto [name, held] : {std::pair{"R", right}, std::pair{"L", left}}) {
-            if (held) {
-                input.holdVirtual(name);
-            } else {
-                input.releaseVirtual(name);
-            }
-        }
+        // The simulated player's thumbs on the on-screen leg controls.
+        input.setOnScreenButtonHeld("R", right);
+        input.setOnScreenButtonHeld("L", left);
     }
 
     // ---- measuring, after each physics step ----

@@ -1,4 +1,7 @@
 #include "game/scene/game_scene_builder.h"
+
+#include <tuple>
+
 #include "game/scene/creator_screen_builder.h"
 
 #include "engine/core/services.h"
@@ -6,6 +9,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
@@ -42,6 +46,16 @@ namespace game {
 namespace {
 
 // Tuning of the scene, each with the reason for its value.
+
+/// Thumb-sized leg buttons in the bottom corners, big enough to find without looking.
+constexpr glm::vec2 LEG_BUTTON{300.0f, 300.0f};
+
+/// The back and close buttons of the screens and windows: a gamepad's B presses the one on top.
+constexpr const char* BACK_BUTTON_NAMES[] = {
+    "Back Button",          "Close Colors Button",     "Credits Close Button",
+    "Delete Cancel Button", "Help Close Button",       "Leaderboard Back Button",
+    "Results Back Button",  "Settings Close Button",   "Setup Back Button",
+    "Tips Close Button",    "Unlock Close Button",     "Welcome Close Button"};
 
 /// Long enough that one tap of R or Escape is handled once, short enough to feel instant.
 constexpr float COOLDOWN_KEY_PRESS = 0.5f;
@@ -208,6 +222,7 @@ void GameSceneBuilder::buildStartScreen() {
     constexpr glm::vec2 cornerButton{280.0f, 90.0f};
     ui_.button("Help Button", gc_->StartScreen, {1640.0f, 100.0f}, cornerButton, "帮助");
     ui_.button("Credits Button", gc_->StartScreen, {280.0f, 100.0f}, cornerButton, "制作");
+    ui_.button("Quit Button", gc_->StartScreen, {960.0f, 100.0f}, WIDE_BUTTON, "退出");
 }
 
 void GameSceneBuilder::buildSetupScreen() {
@@ -299,8 +314,12 @@ void GameSceneBuilder::buildRaceScreens() {
     gc_->countdownController->falseStartText1 = falseStart1->gameObject();
 
     gc_->RaceScreen = screen("Race Screen");
-    ui_.button("L Button", gc_->RaceScreen, {200.0f, 200.0f}, {300.0f, 300.0f}, "L");
-    ui_.button("R Button", gc_->RaceScreen, {1720.0f, 200.0f}, {300.0f, 300.0f}, "R");
+    // Held, not clicked: each holds its leg while a pointer stays down on it.
+    for (const auto& [name, leg, x] : {std::tuple{"L Button", "L", 200.0f},
+                                       std::tuple{"R Button", "R", 1720.0f}}) {
+        auto button = ui_.button(name, gc_->RaceScreen, {x, 200.0f}, LEG_BUTTON, leg);
+        button->gameObject()->addComponent<engine::HoldButton>(leg);
+    }
     auto flash = ui_.fullPanel("Screen Flash", gc_->RaceScreen, glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f));
     gc_->screenFlash = flash->getComponent<engine::Image>();
 
@@ -348,11 +367,10 @@ void GameSceneBuilder::buildTransitionAndNotification() {
     blip->setActive(false);
 
     // The help and credits windows lie over every screen, under the cover.
-    constexpr const char* helpText =
-        "<b>怎么跑</b>\n按住 <b>R</b> / <b>L</b> 抬起腿, 松开落地发力; 左右交替, 保持节奏。\n"
-        "起跑前按腿算抢跑。\n比赛中: <b>R</b> 重新开始, <b>Esc</b> 退出, <b>C</b> 换镜头。";
+    // Names the keys bound to the legs; the settings write it again when they change.
+    const std::string helpText = gc_->settingsManager->helpTextForKeys();
     constexpr const char* creditsText = "<b>短跑</b>\n设计与制作: 短跑团队";
-    const auto window = [this](const char* name, const char* text, const char* closeName) {
+    const auto window = [this](const char* name, const std::string& text, const char* closeName) {
         auto w = ui_.panel(name, canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
         ui_.text(std::string(name) + " Text", w, {550.0f, 380.0f}, {1000.0f, 440.0f}, text,
                  BODY_FONT_SIZE);
@@ -363,6 +381,8 @@ void GameSceneBuilder::buildTransitionAndNotification() {
     auto help = scene_.createObject("Help Window Controller", managers_)
                     ->addComponent<HelpWindowController>();
     help->window = window("Help Window", helpText, "Help Close Button");
+    gc_->settingsManager->helpText =
+        help->window->findChild("Help Window Text")->getComponent<engine::Text>();
     auto credits = scene_.createObject("Credits Window Controller", managers_)
                        ->addComponent<CreditsWindowController>();
     credits->window = window("Credits Window", creditsText, "Credits Close Button");
@@ -423,6 +443,9 @@ void GameSceneBuilder::bindControls() {
     onClick("Back Button", [gc] {
         if (gc) gc->goSetupScreen();
     });
+    onClick("Quit Button", [gc] {
+        if (gc) gc->quitGame();
+    });
     onClick("Leaderboard Button", [gc] {
         if (gc) gc->goLeaderboardScreen();
     });
@@ -453,6 +476,11 @@ void GameSceneBuilder::bindControls() {
         onClick(w.close, [controller] {
             if (controller) controller->hide();
         });
+    }
+    // A gamepad's B presses whichever of these a person sees on top.
+    for (const char* name : BACK_BUTTON_NAMES) {
+        if (auto target = canvas_->findDescendant(name))
+            if (auto button = target->getComponent<engine::Button>()) button->isBack = true;
     }
     // The flash panel starts transparent, so it was made without an image; the flash needs
     // one, and it must let the leg buttons under it take the pointer.

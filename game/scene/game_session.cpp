@@ -17,22 +17,22 @@ GameSession::GameSession(const SessionOptions& options)
     : log_(engine::Log::standard(options.dataDir)),
       recorder_(options.recordLog ? log_.addRecorder() : nullptr),
       prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
+      sdlEvents_(&log_),
       world_(options.seed),
       uiEvents_(world_.scene) {
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
+    input_.setLog(&log_);
     input_.setWindowSize(static_cast<int>(options.windowSize.x),
                          static_cast<int>(options.windowSize.y));
     uiEvents_.setWindowSize(options.windowSize);
 
     physics_ = std::make_unique<engine::PhysicsWorld>(world_.scene);
     physics_->attachTo(world_.loop);
-    world_.loop.addHook(engine::FrameHook::BeginFrame, [this] {
-        input_.beginFrame();
-        if (eventPump_)
-            eventPump_(input_);
-    });
+    world_.loop.addHook(engine::FrameHook::BeginFrame, [this] { pumpEvents(); });
+    // After the world's step: the legs it read are let go of if they were released.
+    world_.loop.addHook(engine::FrameHook::PhysicsStep, [this] { input_.physicsStepDone(); });
     world_.loop.addHook(engine::FrameHook::BeforeUpdate, [this] { feedUi(); });
     // A crash loses at most the frame being played, never the file.
     world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
@@ -55,17 +55,17 @@ GameSession::~GameSession() {
     physics_.reset();
 }
 
+void GameSession::pumpEvents() {
+    input_.beginFrame();
+    if (sdlEvents_.pump(input_)) {
+        log_.info("quit asked for (window closed or signal)");
+        quit_ = true;
+    }
+    input_.eventsDelivered();
+}
+
 void GameSession::feedUi() {
-    if (input_.hasPointer())
-        uiEvents_.process(engine::PointerState{input_.pointerPosition(), input_.pointerHeld(), 0});
-    else
-        uiEvents_.process(std::span<const engine::PointerState>{});
-    if (!input_.textTyped().empty())
-        uiEvents_.typeText(input_.textTyped());
-    if (input_.getKeyDown(engine::key::BACKSPACE))
-        uiEvents_.backspace();
-    if (input_.getKeyDown(engine::key::RETURN))
-        uiEvents_.submit();
+    uiEvents_.processInput(input_);
 }
 
 void GameSession::runFrame(float dt) {
@@ -74,7 +74,7 @@ void GameSession::runFrame(float dt) {
         script_->start();
     }
     world_.runFrame(dt);
-    if (script_ && script_->finished())
+    if ((script_ && script_->finished()) || (gc_ && gc_->quitRequested))
         quit_ = true;
 }
 

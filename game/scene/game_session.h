@@ -13,6 +13,7 @@
 #include "engine/automation/automation_script.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl_events.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_event_system.h"
@@ -56,9 +57,6 @@ class GameSession : public engine::AutomationHost {
     /// and the store's commit at its end.
     void runFrame(float dt);
 
-    /// Feeds the window's events into input at the start of every frame, after last frame's
-    /// edges are cleared (the windowed game passes its SDL event loop).
-    void setEventPump(std::function<void(engine::Input&)> pump) { eventPump_ = std::move(pump); }
     /// Takes the script's screenshots (the windowed game hands its renderer's); without one,
     /// as headless, a screenshot fails.
     void setScreenshotTaker(std::function<bool(const std::filesystem::path&)> taker) {
@@ -67,7 +65,7 @@ class GameSession : public engine::AutomationHost {
     /// The window is now this many pixels: input, UI hit testing and every canvas follow.
     void setWindowSize(glm::vec2 pixels);
 
-    /// A script or the player asked to stop.
+    /// A script, the quit button, the window's close button or a signal asked to stop.
     bool quitRequested() const { return quit_; }
     /// 0, or 1 when the automation script failed.
     int exitCode() const;
@@ -90,19 +88,22 @@ class GameSession : public engine::AutomationHost {
     void quit() override { quit_ = true; }
 
   private:
-    /// Hands the frame's pointer and typing to the UI, before any update runs.
+    /// Takes the frame's SDL events into input, after last frame's edges are cleared.
+    void pumpEvents();
+    /// Hands the frame's pointers, typing and gamepad menu controls to the UI, before any
+    /// update runs.
     void feedUi();
 
     engine::Log log_;
     std::shared_ptr<engine::LogRecorder> recorder_;
     engine::PreferenceStore prefs_;
     engine::Input input_;
+    engine::SdlEvents sdlEvents_;
     engine::World world_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
     std::unique_ptr<engine::AutomationRunner> script_;
-    std::function<void(engine::Input&)> eventPump_;
     std::function<bool(const std::filesystem::path&)> screenshotTaker_;
     bool quit_ = false;
 };

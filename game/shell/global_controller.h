@@ -109,6 +109,9 @@ class GlobalController : public engine::Component {
     void restartRace();
     /// The Escape key: the race is abandoned and the setup screen shown.
     void quitRace();
+    /// Bound to the start screen's quit button: the game ends after this frame, its store
+    /// committed and its log flushed as at any close.
+    void quitGame() { quitRequested = true; }
     /// Bound: the last race replayed, every finisher as a ghost.
     void startRaceAsReplay();
     void startRace(int raceEvent, int viewMode, bool newLanes);
@@ -199,6 +202,8 @@ class GlobalController : public engine::Component {
     bool hasFirstLeaderboard = false;
     /// False while a screen transition runs.
     bool allowInput = false;
+    /// The player asked to leave the game (the quit button).
+    bool quitRequested = false;
     /// Seconds of game time since the last handled race key press.
     float keyPressAgo = 0.0f;
 

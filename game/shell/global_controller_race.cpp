@@ -2,6 +2,7 @@
 // race, and the task work that builds, stores and clears the racers of a race.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "engine/core/scene.h"
@@ -225,6 +226,12 @@ engine::Routine GlobalController::endRace() {
         taskManager->addTask(TaskManager::SAVE_DEFAULT_CAMERA_MODES);
     }
     co_await engine::nextFrame();
+    // Saved while the result sheet shows, not at the next fade: closing the game, a crash or
+    // a power cut on the results screen must not lose the best time the unlock was earned by.
+    const auto start = std::chrono::steady_clock::now();
+    doTasks();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    log().info("the race's saves took {:.2f} ms", took.count());
 }
 
 // --- racers ---------------------------------------------------------------------------------

@@ -388,13 +388,9 @@ struct RaceSim::Impl {
 
     void setLegs(bool right, bool left) {
         engine::Input& input = session->input();
-        for (auto [name, held] : {std::pair{"R", right}, std::pair{"L", left}}) {
-            if (held) {
-                input.holdVirtual(name);
-            } else {
-                input.releaseVirtual(name);
-            }
-        }
+        // The simulated player's thumbs on the on-screen leg controls.
+        input.setOnScreenButtonHeld("R", right);
+        input.setOnScreenButtonHeld("L", left);
     }
 
     void releaseLegs() { setLegs(false, false); }

@@ -1,5 +1,10 @@
 #include "game/ui/settings_manager.h"
 
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "engine/log/log.h"
 #include "engine/core/services.h"
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
@@ -32,11 +37,39 @@ void SettingsManager::setInteractable(const engine::Ref<engine::GameObject>& con
         button->interactable = on;
 }
 
+bool SettingsManager::isLegKey(int k) {
+    const bool known =
+        k > engine::key::NONE && k < engine::key::CODE_COUNT && !engine::keyName(k).starts_with("Key ");
+    return known && std::find(std::begin(RESERVED_KEYS), std::end(RESERVED_KEYS), k) ==
+                        std::end(RESERVED_KEYS);
+}
+
+bool SettingsManager::canBind(bool side, int k) const {
+    return isLegKey(k) && k != (side ? controlsLeft : controlsRight);
+}
+
+int SettingsManager::checkedStoredKey(bool side, int stored, int other) const {
+    if (isLegKey(stored) && stored != other)
+        return stored;
+    const int fallback = side ? engine::key::RIGHT : engine::key::LEFT;
+    if (engine::Log* log = services().log)
+        log->warn("settings: the stored key {} of the {} leg cannot move a leg; using {}", stored,
+                  side ? "right" : "left", engine::keyName(fallback));
+    return fallback;
+}
+
 void SettingsManager::init(int l, int r, float camD, std::string_view displayMode) {
-    controlsLeft = l;
-    controlsRight = r;
-    const std::string left = engine::keyName(l);
-    const std::string right = engine::keyName(r);
+    controlsRight = checkedStoredKey(true, r, engine::key::NONE);
+    controlsLeft = checkedStoredKey(false, l, controlsRight);
+    if (controlsLeft == controlsRight) {
+        // The left key gave way to the default that the right leg already holds.
+        controlsRight = checkedStoredKey(true, engine::key::NONE, engine::key::NONE);
+    }
+    keepStoredRight_ = controlsRight != r;
+    keepStoredLeft_ = controlsLeft != l;
+    applyBindings();
+    const std::string left = engine::keyName(controlsLeft);
+    const std::string right = engine::keyName(controlsRight);
     showKeyText(controlsButtonLeft, left);
     showKeyText(controlsButtonLeft2, left);
     showKeyText(controlsButtonRight, right);
@@ -86,8 +119,18 @@ engine::Routine SettingsManager::readInput(bool side) {
         co_await engine::nextFrame();
     }
 
-    const int bound = found != engine::key::NONE ? found : remembered;
+    int bound = remembered;
+    if (found != engine::key::NONE && canBind(side, found)) {
+        bound = found;
+        (side ? keepStoredRight_ : keepStoredLeft_) = false;
+    } else if (found != engine::key::NONE && gc) {
+        gc->startRoutine(gc->showNotificationBlip(
+            fmt::format("「{}」键另有用处, 仍用「{}」", engine::keyName(found),
+                        engine::keyName(remembered)),
+            REFUSED_KEY_NOTICE_TIME));
+    }
     (side ? controlsRight : controlsLeft) = bound;
+    applyBindings();
     const std::string name = engine::keyName(bound);
     showKeyText(first, name);
     showKeyText(second, name);
@@ -96,6 +139,25 @@ engine::Routine SettingsManager::readInput(bool side) {
 
 void SettingsManager::setControls(bool side, int k) {
     (side ? controlsRight : controlsLeft) = k;
+    (side ? keepStoredRight_ : keepStoredLeft_) = false;
+    applyBindings();
+}
+
+void SettingsManager::applyBindings() {
+    if (engine::Input* input = services().input) {
+        input->bindVirtualButton(RIGHT_LEG, controlsRight);
+        input->bindVirtualButton(LEFT_LEG, controlsLeft);
+    }
+    if (helpText)
+        helpText->text = helpTextForKeys();
+}
+
+std::string SettingsManager::helpTextForKeys() const {
+    return fmt::format(
+        "<b>怎么跑</b>\n按住右腿键 <b>{}</b> / 左腿键 <b>{}</b> (或屏幕上的 <b>R</b> / <b>L</b>, "
+        "手柄的右 / 左肩键或扳机) 抬起腿, 松开落地发力; 左右交替, 保持节奏。\n"
+        "起跑前按腿算抢跑。\n比赛中: <b>R</b> 重新开始, <b>Esc</b> 退出, <b>C</b> 换镜头。",
+        engine::keyName(controlsRight), engine::keyName(controlsLeft));
 }
 
 void SettingsManager::setDisplayMode() {
@@ -121,8 +183,11 @@ void SettingsManager::saveSettings() {
     engine::PreferenceStore* prefs = services().prefs;
     if (prefs == nullptr)
         return;
-    prefs->setInt(PrefKeys::CONTROLS_LEFT, controlsLeft);
-    prefs->setInt(PrefKeys::CONTROLS_RIGHT, controlsRight);
+    // A side whose stored key gave way to the default keeps what the user stored there.
+    if (!keepStoredLeft_)
+        prefs->setInt(PrefKeys::CONTROLS_LEFT, controlsLeft);
+    if (!keepStoredRight_)
+        prefs->setInt(PrefKeys::CONTROLS_RIGHT, controlsRight);
     prefs->setFloat(PrefKeys::CAMERA_DISTANCE, cameraDistance);
 }
 

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/input/input_injector.h"
 #include "game/scene/game_session.h"
+#include "tests/support/sdl_event.h"
 
 namespace game::test_support {
 
@@ -56,9 +58,29 @@ protected:
     GameSession& session() { return *session_; }
     const std::filesystem::path& dataDir() const { return dir_.path(); }
 
+    /// A person's keyboard, mouse, fingers and gamepads: events go into SDL's queue and reach
+    /// the game at the next frame, as a real device's do.
+    engine::InputInjector& person() { return person_; }
+    /// The person holds (or lets go of) the key the settings bound to leg "R" or "L".
+    void holdLeg(const char* leg, bool held) {
+        ASSERT_FALSE(person_.key(session().input().boundKey(leg), held)) << leg;
+    }
+    /// SDL's pixel (origin top left) of a UI pixel (origin bottom left) of the session's window.
+    glm::vec2 sdl(glm::vec2 bottomLeft) {
+        return sdl_test::sdlPixel(bottomLeft, session().input().windowHeight());
+    }
+    /// A key press of one frame: down at the next frame, up at the one after.
+    void pressKey(int code) {
+        ASSERT_FALSE(person_.key(code, true));
+        runFrames(1);
+        ASSERT_FALSE(person_.key(code, false));
+    }
+
 private:
     TempDataDir dir_;
     std::unique_ptr<GameSession> session_;
+    // After the session: its gamepads go before SDL's events close.
+    engine::InputInjector person_;
 };
 
 }  // namespace game::test_support

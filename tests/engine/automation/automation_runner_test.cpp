@@ -10,11 +10,16 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl_events.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace engine {
 namespace {
@@ -60,34 +65,45 @@ class InputWatcher : public Component {
     }
 };
 
-/// A small scene: two buttons (one locked), a name field with its "Text" child, a clock text
-/// with rich-text tags, a labelled button and an inactive button.
+/// A small scene on a canvas at its reference size: two buttons (one locked), a name field
+/// with its "Text" child, a clock text with rich-text tags, a labelled button, an inactive
+/// button and one outside the window. Input comes from SDL's queue and reaches the UI as in
+/// the game.
 class AutomationRunnerTest : public ::testing::Test {
   protected:
     AutomationRunnerTest() {
         world.services.input = &input;
         world.services.prefs = &prefs;
-        world.loop.addHook(FrameHook::BeginFrame, [this] { input.beginFrame(); });
+        input.setWindowSize(WINDOW.x, WINDOW.y);
+        ui.setWindowSize(glm::vec2(WINDOW));
+        world.loop.addHook(FrameHook::BeginFrame, [this] {
+            input.beginFrame();
+            events.pump(input);
+            input.eventsDelivered();
+        });
+        world.loop.addHook(FrameHook::PhysicsStep, [this] { input.physicsStepDone(); });
+        world.loop.addHook(FrameHook::BeforeUpdate, [this] { ui.processInput(input); });
+        input.bindVirtualButton("R", key::RIGHT);
         recorder = log.addRecorder();
+        canvas = world.scene.createObject("Canvas");
+        canvas->addComponent<Canvas>();
+        canvas->addComponent<RectTransform>();
 
-        Ref<GameObject> start = world.scene.createObject("Start Game Button");
+        Ref<GameObject> start = control("Start Game Button", 100.0f);
         start->addComponent<Button>()->onClick.addListener(
             [this] { clickFrames.push_back(world.time.frameCount()); });
         Ref<GameObject> label = world.scene.createObject("Text", start);
         label->addComponent<Text>()->text = "开始";
 
-        Ref<GameObject> locked = world.scene.createObject("Locked Button");
-        locked->addComponent<Button>()->interactable = false;
+        control("Locked Button", 300.0f)->addComponent<Button>()->interactable = false;
 
-        Ref<GameObject> hidden = world.scene.createObject("Hidden Button");
+        Ref<GameObject> hidden = control("Hidden Button", 500.0f);
         hidden->addComponent<Button>();
         hidden->setActive(false);
 
-        Ref<GameObject> throwing = world.scene.createObject("Broken Button");
-        throwing->addComponent<Button>()->onClick.addListener(
-            [] { throw std::runtime_error("racer store missing"); });
+        control("Away Button", 5000.0f)->addComponent<Button>();
 
-        Ref<GameObject> name = world.scene.createObject("Name Input");
+        Ref<GameObject> name = control("Name Input", 900.0f);
         field = name->addComponent<InputField>();
         field->onEndEdit.addListener([this](const std::string& s) { endEdits.push_back(s); });
         world.scene.createObject("Text", name)->addComponent<Text>();
@@ -109,11 +125,27 @@ class AutomationRunnerTest : public ::testing::Test {
         return *runner;
     }
 
+    /// A control of 200 by 100 canvas units whose left edge is at `x`.
+    Ref<GameObject> control(const std::string& name, float x) {
+        Ref<GameObject> o = world.scene.createObject(name, canvas);
+        Ref<RectTransform> rt = o->addComponent<RectTransform>();
+        rt->setAnchors({0, 0}, {0, 0});
+        rt->setPivot({0, 0});
+        rt->setSizeDelta({200.0f, 100.0f});
+        rt->setAnchoredPosition({x, 100.0f});
+        o->addComponent<Image>();
+        return o;
+    }
+
+    static constexpr glm::ivec2 WINDOW{1920, 1080};
+    Log log;
+    SdlEvents events{&log};
     Input input;
     PreferenceStore prefs = PreferenceStore::inMemory();
-    Log log;
     std::shared_ptr<LogRecorder> recorder;
     World world;
+    UiEventSystem ui{world.scene};
+    Ref<GameObject> canvas;
     FakeHost host;
     Ref<InputField> field;
     Ref<InputWatcher> watcher;
@@ -151,13 +183,17 @@ click "Start Game Button"
     EXPECT_FALSE(r.failed()) << r.failureMessage();
     EXPECT_EQ(r.exitCode(), 0);
     EXPECT_EQ(host.quits, 1);
-    EXPECT_EQ(clickFrames, std::vector<std::int64_t>{0}) << "nothing runs after quit";
-    EXPECT_EQ(field->text(), "Ann Lee");
-    EXPECT_THAT(endEdits, ElementsAre("Ann Lee"));
-    // key-down is posted in frame 0's routine stage: frame 1's update sees it go down.
-    EXPECT_EQ(watcher->restartFrames, std::vector<std::int64_t>{1});
-    // hold in frame 2, seen from frame 3; two frames waited; released from frame 6 on.
-    EXPECT_EQ(watcher->rightLegFrames, (std::vector<std::int64_t>{3, 4, 5}));
+    // Pressed at frame 1, released (and so clicked) at frame 2.
+    EXPECT_EQ(clickFrames, std::vector<std::int64_t>{2}) << "nothing runs after quit";
+    EXPECT_EQ(field->text(), "Ann Lee") << "clicked into, rubbed out and typed over";
+    EXPECT_THAT(endEdits, ElementsAre("Ann Lee")) << "Return ended the edit";
+    // key-down is posted in one frame's routine stage: the next frame's update sees it.
+    ASSERT_EQ(watcher->restartFrames.size(), 1u);
+    const std::int64_t down = watcher->restartFrames.front();
+    // key-up, then hold, a frame each: the leg is seen from two frames on, for the two frames
+    // waited and the frame of the release's posting.
+    EXPECT_EQ(watcher->rightLegFrames,
+              (std::vector<std::int64_t>{down + 2, down + 3, down + 4}));
     EXPECT_FALSE(input.getVirtualButton("R"));
     EXPECT_TRUE(recorder->contains("automation: line 1: click \"Start Game Button\""));
 }
@@ -173,8 +209,9 @@ click "Start Game Button"
     EXPECT_FALSE(r.failed()) << r.failureMessage();
     EXPECT_TRUE(r.finished());
     EXPECT_EQ(host.quits, 0) << "running out of commands is no quit";
-    // Frame n runs at game time n * 0.1: from 0.3, half a second later is frame 8.
-    EXPECT_THAT(clickFrames, ElementsAre(3, 8, 8));
+    // A click lands two frames after its command. Frame n runs at game time n * 0.1: from
+    // frame 5, half a second later is frame 10.
+    EXPECT_THAT(clickFrames, ElementsAre(5, 12, 14));
 }
 
 TEST_F(AutomationRunnerTest, WaitUntilFollowsTheGame) {
@@ -194,7 +231,7 @@ wait-until race-status 2
 click "Start Game Button"
 )");
     EXPECT_FALSE(r.failed()) << r.failureMessage();
-    EXPECT_THAT(clickFrames, ElementsAre(5, 10, 10)) << "a condition already true waits no frame";
+    EXPECT_THAT(clickFrames, ElementsAre(7, 12, 14)) << "a condition already true waits no frame";
 }
 
 TEST_F(AutomationRunnerTest, ScreenshotsGoToTheHostOrAreSkipped) {
@@ -220,7 +257,7 @@ TEST_F(AutomationRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
         {"click \"Hidden Button\"", "the object \"Hidden Button\" is inactive"},
         {"click \"Missing Button\"", "no object named \"Missing Button\""},
         {"click \"Clock Text\"", "the object \"Clock Text\" is not a button"},
-        {"click \"Broken Button\"", "racer store missing"},
+        {"click \"Away Button\"", "the button \"Away Button\" is outside the window"},
         {"type \"Clock Text\" \"x\"", "\"Clock Text\" is not an input field"},
         {"expect-text \"Clock Text\" \"9.99\"",
          "expected the text of \"Clock Text\" to contain \"9.99\", found "

@@ -26,10 +26,45 @@ SDL_Event mouseButtonEvent(Uint32 type, Uint8 button, int x, int y) {
     return e;
 }
 
+// A key of the save format's numbering as SDL delivers it.
+void press(Input& input, int code) {
+    input.handleSdlEvent(keyEvent(SDL_KEYDOWN, sdlKeycodeFromKeyCode(code)));
+}
+void release(Input& input, int code) {
+    input.handleSdlEvent(keyEvent(SDL_KEYUP, sdlKeycodeFromKeyCode(code)));
+}
+
+SDL_Event controllerButton(bool down, int which, int button) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = which;
+    e.cbutton.button = static_cast<Uint8>(button);
+    return e;
+}
+
+SDL_Event controllerAxis(int which, SDL_GameControllerAxis axis, float value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = static_cast<Sint16>(value * 32767.0f);
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
 TEST(InputKeys, EdgesAndHeldAcrossFrames) {
     Input input;
     input.beginFrame();
-    input.pressKey(key::R);
+    press(input, key::R);
     EXPECT_TRUE(input.getKey(key::R));
     EXPECT_TRUE(input.getKeyDown(key::R));
     EXPECT_FALSE(input.getKeyUp(key::R));
@@ -37,11 +72,11 @@ TEST(InputKeys, EdgesAndHeldAcrossFrames) {
     input.beginFrame();
     EXPECT_TRUE(input.getKey(key::R));
     EXPECT_FALSE(input.getKeyDown(key::R)) << "down lasts one frame";
-    input.pressKey(key::R);
+    press(input, key::R);
     EXPECT_FALSE(input.getKeyDown(key::R)) << "a held key makes no new edge";
 
     input.beginFrame();
-    input.releaseKey(key::R);
+    release(input, key::R);
     EXPECT_FALSE(input.getKey(key::R));
     EXPECT_TRUE(input.getKeyUp(key::R));
 
@@ -50,24 +85,37 @@ TEST(InputKeys, EdgesAndHeldAcrossFrames) {
     EXPECT_FALSE(input.anyKey());
 }
 
-TEST(InputKeys, TapWithinOneFrameStillGoesDownAndUp) {
+TEST(InputKeys, ATapWithinOneFrameIsDownThisFrameAndUpTheNext) {
     Input input;
     input.beginFrame();
-    input.pressKey(key::ESCAPE);
-    input.releaseKey(key::ESCAPE);
+    press(input, key::ESCAPE);
+    release(input, key::ESCAPE);
     EXPECT_TRUE(input.getKeyDown(key::ESCAPE));
-    EXPECT_TRUE(input.getKeyUp(key::ESCAPE));
+    EXPECT_TRUE(input.getKey(key::ESCAPE)) << "held for the frame it was tapped in";
+    EXPECT_FALSE(input.getKeyUp(key::ESCAPE));
+    EXPECT_EQ(input.firstHeldKey(), key::ESCAPE) << "a key binding sees the tap";
+
+    input.beginFrame();
     EXPECT_FALSE(input.getKey(key::ESCAPE));
+    EXPECT_TRUE(input.getKeyUp(key::ESCAPE));
+    EXPECT_FALSE(input.getKeyDown(key::ESCAPE));
+
+    input.beginFrame();
+    EXPECT_FALSE(input.getKeyUp(key::ESCAPE));
 }
 
-TEST(InputKeys, OutOfRangeCodesAreIgnored) {
+TEST(InputKeys, AFloodOfEventsInOneFrameLosesNoKey) {
     Input input;
-    input.pressKey(-1);
-    input.pressKey(key::CODE_COUNT);
-    input.pressKey(100000);
+    input.beginFrame();
+    for (int i = 0; i < 5000; ++i) {
+        press(input, key::A + i % 26);
+        release(input, key::A + i % 26);
+    }
+    for (int code = key::A; code <= key::Z; ++code) {
+        EXPECT_TRUE(input.getKeyDown(code)) << code;
+    }
+    input.beginFrame();
     EXPECT_FALSE(input.anyKey());
-    EXPECT_FALSE(input.getKey(-1));
-    EXPECT_FALSE(input.getKeyDown(key::CODE_COUNT));
 }
 
 TEST(InputKeys, FirstKeyIsTheLowestCode) {
@@ -75,30 +123,28 @@ TEST(InputKeys, FirstKeyIsTheLowestCode) {
     input.beginFrame();
     EXPECT_EQ(input.firstKeyDownThisFrame(), key::NONE);
     EXPECT_EQ(input.firstHeldKey(), key::NONE);
-    input.pressKey(key::LEFT);
-    input.pressKey(key::D);
-    input.pressKey(key::MOUSE_0);
+    press(input, key::LEFT);
+    press(input, key::D);
+    input.handleSdlEvent(mouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
     EXPECT_TRUE(input.anyKeyDown());
     EXPECT_EQ(input.firstKeyDownThisFrame(), key::D);
     input.beginFrame();
-    input.pressKey(key::RIGHT);
+    press(input, key::RIGHT);
     EXPECT_EQ(input.firstKeyDownThisFrame(), key::RIGHT);
     EXPECT_EQ(input.firstHeldKey(), key::D);
 }
 
-TEST(InputKeys, QueuedEventsArriveAtTheNextFrame) {
-    Input input;
-    input.beginFrame();
-    input.enqueue(InputEvent::keyDown(key::R));
-    input.enqueue(InputEvent::holdVirtual("R"));
-    EXPECT_FALSE(input.getKey(key::R));
-    EXPECT_FALSE(input.getVirtualButton("R"));
-    input.beginFrame();
-    EXPECT_TRUE(input.getKeyDown(key::R)) << "the edge survives the frame start it is applied in";
-    EXPECT_TRUE(input.getVirtualButton("R"));
-    input.enqueue(InputEvent::keyUp(key::R));
-    input.beginFrame();
-    EXPECT_TRUE(input.getKeyUp(key::R));
+TEST(InputKeys, EveryKeyboardKeyOfTheNumberingComesBackFromSdl) {
+    for (int code = 1; code < key::MOUSE_0; ++code) {
+        const SDL_Keycode sym = sdlKeycodeFromKeyCode(code);
+        if (sym != 0) {
+            EXPECT_EQ(keyCodeFromSdlKeycode(sym), code) << code;
+        }
+    }
+    EXPECT_EQ(sdlKeycodeFromKeyCode(key::RIGHT), SDLK_RIGHT);
+    EXPECT_EQ(sdlKeycodeFromKeyCode(key::MOUSE_0), 0) << "a mouse button is no keyboard key";
+    EXPECT_TRUE(isNamedKeyboardKey(key::LEFT));
+    EXPECT_FALSE(isNamedKeyboardKey(299));
 }
 
 TEST(InputSdl, KeycodeTranslationTable) {
@@ -241,45 +287,55 @@ TEST(InputPointer, SdlRowsAreCountedFromTheBottom) {
 TEST(InputPointer, ThereIsNoPointerUntilOneIsPlacedOrPressed) {
     Input moved;
     EXPECT_FALSE(moved.hasPointer());
-    moved.setPointerPosition({3.0f, 4.0f});
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    moved.handleSdlEvent(motion);
     EXPECT_TRUE(moved.hasPointer());
 
     Input pressed;
-    pressed.setMouseButton(0, false);
-    EXPECT_FALSE(pressed.hasPointer()) << "a release alone places nothing";
-    pressed.setMouseButton(0, true);
-    EXPECT_TRUE(pressed.hasPointer());
+    pressed.handleSdlEvent(mouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1));
+    EXPECT_TRUE(pressed.hasPointer()) << "a button event says where the pointer is";
 }
 
-TEST(InputPointer, HeadlessPointerIsAlreadyBottomLeft) {
+TEST(InputPointer, AClickWithinOneFrameIsHeldThisFrameAndReleasedTheNext) {
     Input input;
     input.beginFrame();
-    input.setPointer({100.0f, 50.0f}, true);
-    EXPECT_EQ(input.pointerPosition(), glm::vec2(100.0f, 50.0f));
+    input.handleSdlEvent(mouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10));
+    input.handleSdlEvent(mouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 10));
     EXPECT_TRUE(input.pointerDown());
+    EXPECT_TRUE(input.pointerHeld());
+    input.beginFrame();
+    EXPECT_TRUE(input.pointerUp());
+    EXPECT_FALSE(input.pointerHeld());
+}
+
+TEST(InputPointer, LeavingTheWindowTakesThePointerOffEverything) {
+    Input input;
+    input.handleSdlEvent(mouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10));
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    input.handleSdlEvent(leave);
+    EXPECT_LT(input.pointerPosition().x, 0.0f);
 }
 
 TEST(InputTouch, FingersBeginMoveAndEnd) {
     Input input;
     input.setWindowSize(1000, 500);
     input.beginFrame();
-    SDL_Event down{};
-    down.type = SDL_FINGERDOWN;
-    down.tfinger.touchId = 1;
-    down.tfinger.fingerId = 7;
-    down.tfinger.x = 0.25f;
-    down.tfinger.y = 0.2f;
-    input.handleSdlEvent(down);
-    input.touchDown(8, {5.0f, 5.0f});
+    input.handleSdlEvent(finger(SDL_FINGERDOWN, 7, 0.25f, 0.2f));
+    input.handleSdlEvent(finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f));
     ASSERT_EQ(input.touches().size(), 2u);
     EXPECT_EQ(input.touches()[0].id, 7);
     EXPECT_EQ(input.touches()[0].position, glm::vec2(250.0f, 400.0f));
     EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+    EXPECT_NE(input.touches()[0].pointerId, input.touches()[1].pointerId);
+    EXPECT_NE(input.touches()[0].pointerId, 0) << "pointer 0 is the mouse";
 
     input.beginFrame();
     EXPECT_EQ(input.touches()[0].phase, TouchPhase::Stationary);
-    input.touchMove(7, {300.0f, 400.0f});
-    input.touchUp(8, {6.0f, 6.0f});
+    input.handleSdlEvent(finger(SDL_FINGERMOTION, 7, 0.3f, 0.2f));
+    input.handleSdlEvent(finger(SDL_FINGERUP, 8, 0.5f, 0.5f));
     EXPECT_EQ(input.touches()[0].phase, TouchPhase::Moved);
     EXPECT_EQ(input.touches()[1].phase, TouchPhase::Ended);
 
@@ -287,17 +343,32 @@ TEST(InputTouch, FingersBeginMoveAndEnd) {
     ASSERT_EQ(input.touches().size(), 1u) << "ended fingers leave at the next frame";
     EXPECT_EQ(input.touches()[0].position, glm::vec2(300.0f, 400.0f));
 
-    SDL_Event fromMouse = down;
+    SDL_Event fromMouse = finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f);
     fromMouse.tfinger.touchId = SDL_MOUSE_TOUCHID;
-    fromMouse.tfinger.fingerId = 9;
     input.handleSdlEvent(fromMouse);
     EXPECT_EQ(input.touches().size(), 1u) << "touches made up from the mouse are dropped";
+}
+
+TEST(InputTouch, AFingerTapWithinOneFrameEndsAtTheNext) {
+    Input input;
+    input.beginFrame();
+    input.handleSdlEvent(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    input.handleSdlEvent(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+    ASSERT_EQ(input.touches().size(), 1u);
+    EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+    input.beginFrame();
+    ASSERT_EQ(input.touches().size(), 1u);
+    EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+    input.beginFrame();
+    EXPECT_TRUE(input.touches().empty());
 }
 
 TEST(InputVirtualButtons, HeldByScreenKeyOrController) {
     Input input;
     input.bindVirtualButton("R", key::RIGHT);
     input.bindVirtualButton("L", key::LEFT);
+    EXPECT_EQ(input.boundKey("R"), key::RIGHT);
+    EXPECT_EQ(input.boundKey("Nope"), key::NONE);
     input.beginFrame();
     EXPECT_FALSE(input.getVirtualButton("R"));
     EXPECT_FALSE(input.getVirtualButton("Nope"));
@@ -306,58 +377,100 @@ TEST(InputVirtualButtons, HeldByScreenKeyOrController) {
     EXPECT_TRUE(input.getVirtualButton("R"));
     EXPECT_FALSE(input.getVirtualButton("L"));
     input.setOnScreenButtonHeld("R", false);
+    input.physicsStepDone();
     EXPECT_FALSE(input.getVirtualButton("R"));
 
-    input.pressKey(key::LEFT);
+    input.beginFrame();
+    press(input, key::LEFT);
     EXPECT_TRUE(input.getVirtualButton("L"));
     EXPECT_FALSE(input.getVirtualButton("R"));
     input.bindVirtualButton("L", key::A);
     EXPECT_FALSE(input.getVirtualButton("L")) << "rebinding drops the old key";
-    input.releaseKey(key::LEFT);
+    input.beginFrame();
+    release(input, key::LEFT);
 
-    input.setControllerButton(0, Input::CONTROLLER_RIGHT_SHOULDER, true);
+    input.beginFrame();
+    input.handleSdlEvent(controllerButton(true, 0, Input::CONTROLLER_RIGHT_SHOULDER));
     EXPECT_TRUE(input.getVirtualButton("R"));
     EXPECT_FALSE(input.getVirtualButton("L"));
     EXPECT_TRUE(input.getKey(key::CONTROLLER_BUTTON_0 + Input::CONTROLLER_RIGHT_SHOULDER));
-    input.setControllerButton(0, Input::CONTROLLER_RIGHT_SHOULDER, false);
+    input.beginFrame();
+    input.handleSdlEvent(controllerButton(false, 0, Input::CONTROLLER_RIGHT_SHOULDER));
+    EXPECT_FALSE(input.getVirtualButton("R"));
+}
 
-    input.setControllerTrigger(3, ControllerSide::Left, 0.2f);
-    EXPECT_FALSE(input.getVirtualButton("L")) << "a light touch on the trigger";
-    input.setControllerTrigger(3, ControllerSide::Left, 0.9f);
-    EXPECT_TRUE(input.getVirtualButton("L"));
-    input.removeController(3);
-    EXPECT_FALSE(input.getVirtualButton("L"));
+TEST(InputVirtualButtons, ATriggerHoldsItsLegPastHalfWay) {
+    Input input;
+    struct Case {
+        float value;
+        bool held;
+    };
+    for (const Case c : {Case{0.2f, false}, Case{0.49f, false}, Case{0.51f, true},
+                         Case{1.0f, true}, Case{0.1f, false}}) {
+        input.beginFrame();
+        input.handleSdlEvent(controllerAxis(3, SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.value));
+        input.beginFrame();
+        EXPECT_EQ(input.getVirtualButton("L"), c.held) << c.value;
+        EXPECT_FALSE(input.getVirtualButton("R"));
+    }
+}
 
-    input.holdVirtual("L");
-    EXPECT_TRUE(input.getVirtualButton("L"));
-    input.releaseVirtual("L");
+TEST(InputVirtualButtons, AnUnpluggedControllerLetsGoAndAnotherStillHolds) {
+    Input input;
+    input.handleSdlEvent(controllerButton(true, 4, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+    input.handleSdlEvent(controllerButton(true, 5, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+    input.handleSdlEvent(controllerAxis(4, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f));
+    input.beginFrame();
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 4;
+    input.handleSdlEvent(removed);
+    EXPECT_FALSE(input.getVirtualButton("R")) << "its trigger went with it";
+    EXPECT_TRUE(input.getVirtualButton("L")) << "the second controller still holds it";
+    removed.cdevice.which = 5;
+    input.handleSdlEvent(removed);
     EXPECT_FALSE(input.getVirtualButton("L"));
 }
 
-TEST(InputVirtualButtons, ControllersOverSdlEvents) {
+TEST(InputVirtualButtons, APressBetweenTwoPhysicsStepsIsHeldForOneStep) {
     Input input;
-    SDL_Event press{};
-    press.type = SDL_CONTROLLERBUTTONDOWN;
-    press.cbutton.which = 4;
-    press.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
-    input.handleSdlEvent(press);
-    EXPECT_TRUE(input.getVirtualButton("L"));
-
-    SDL_Event other = press;
-    other.cbutton.which = 5;
-    input.handleSdlEvent(other);
-    SDL_Event release = press;
-    release.type = SDL_CONTROLLERBUTTONUP;
-    input.handleSdlEvent(release);
-    EXPECT_TRUE(input.getVirtualButton("L")) << "the second controller still holds it";
-
-    SDL_Event trigger{};
-    trigger.type = SDL_CONTROLLERAXISMOTION;
-    trigger.caxis.which = 4;
-    trigger.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    trigger.caxis.value = 30000;
-    input.handleSdlEvent(trigger);
+    input.bindVirtualButton("R", key::RIGHT);
+    // A frame too short for a physics step: pressed and released in it.
+    input.beginFrame();
+    press(input, key::RIGHT);
+    release(input, key::RIGHT);
+    input.eventsDelivered();
+    // The next frame lets the key go before its step, yet the step sees the press once.
+    input.beginFrame();
+    input.eventsDelivered();
+    EXPECT_FALSE(input.getKey(key::RIGHT));
     EXPECT_TRUE(input.getVirtualButton("R"));
+    input.physicsStepDone();
+    EXPECT_FALSE(input.getVirtualButton("R"));
+
+    // An on-screen press the UI lets go of before the next step is seen by it too.
+    input.setOnScreenButtonHeld("R", true);
+    input.setOnScreenButtonHeld("R", false);
+    EXPECT_TRUE(input.getVirtualButton("R"));
+    input.physicsStepDone();
+    EXPECT_FALSE(input.getVirtualButton("R"));
+}
+
+TEST(InputNavigation, DpadAndStickMoveTheFocusOnce) {
+    Input input;
+    input.beginFrame();
+    input.handleSdlEvent(controllerButton(true, 0, Input::CONTROLLER_DPAD_DOWN));
+    EXPECT_EQ(input.navigationThisFrame(), glm::ivec2(0, -1));
+    input.beginFrame();
+    EXPECT_EQ(input.navigationThisFrame(), glm::ivec2(0, 0)) << "held, it moves no further";
+    input.handleSdlEvent(controllerAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 0.9f));
+    EXPECT_EQ(input.navigationThisFrame(), glm::ivec2(1, 0));
+    input.beginFrame();
+    input.handleSdlEvent(controllerAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 0.95f));
+    EXPECT_EQ(input.navigationThisFrame(), glm::ivec2(0, 0)) << "still pushed the same way";
+    input.handleSdlEvent(controllerAxis(0, SDL_CONTROLLER_AXIS_LEFTX, 0.0f));
+    input.handleSdlEvent(controllerAxis(0, SDL_CONTROLLER_AXIS_LEFTY, -1.0f));
+    EXPECT_EQ(input.navigationThisFrame(), glm::ivec2(0, 1)) << "SDL's stick y grows downwards";
 }
 
 TEST(InputKeyNames, NamesShownInTheSettings) {

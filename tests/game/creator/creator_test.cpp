@@ -216,7 +216,7 @@ TEST_F(CreatorTest, AHeldPointerSlidingOffTheSwatchStopsColouringUntilItIsBack) 
     const auto& texture = textureOf(swatch);
     const glm::vec2 size{0.9f, 0.9f};
     auto hold = [&](glm::vec2 pixel) {
-        session().input().setPointer(pixel, true);
+        ASSERT_FALSE(person().pointerButton(sdl(pixel), true));
         runFrames(1);
     };
     auto colourAt = [&](glm::vec2 uv) {
@@ -235,7 +235,7 @@ TEST_F(CreatorTest, AHeldPointerSlidingOffTheSwatchStopsColouringUntilItIsBack) 
     hold(pixelOver(swatch, texel(12, 3), size));
     EXPECT_EQ(att->topRGB, colourAt(texel(12, 3)));
     // Let go: moving over the swatch no longer colours.
-    session().input().setPointer(pixelOver(swatch, {0.4f, 0.9f}, size), false);
+    ASSERT_FALSE(person().pointerButton(sdl(pixelOver(swatch, {0.4f, 0.9f}, size)), false));
     runFrames(1);
     EXPECT_EQ(att->topRGB, colourAt(texel(12, 3)));
 }
@@ -246,7 +246,7 @@ TEST_F(CreatorTest, AClosedPickerIgnoresTheHeldPointer) {
     const glm::vec2 over = pixelOver(colours->clothingTextureObject, {0.5f, 0.5f}, {0.9f, 0.9f});
     colours->closeColorPicker();
     const auto before = att->topRGB;
-    session().input().setPointer(over, true);
+    ASSERT_FALSE(person().pointerButton(sdl(over), true));
     runFrames(2);
     EXPECT_EQ(att->topRGB, before);
 }

@@ -6,7 +6,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/input/input_event.h"
 #include "game/race/countdown_controller.h"
 #include "game/race/race_manager.h"
 #include "game/racer/player_attributes.h"
@@ -80,12 +79,6 @@ class RaceTest : public test_support::SessionTest {
             600));
     }
 
-    /// One frame with `code` going down, then its release queued.
-    void pressKey(int code) {
-        session().input().enqueue(engine::InputEvent::keyDown(code));
-        runFrames(1);
-        session().input().enqueue(engine::InputEvent::keyUp(code));
-    }
 
     /// Frames until `done` holds or `maxFrames` have run; returns whether it held.
     template <class F>

@@ -233,9 +233,9 @@ TEST_F(RaceTest, PressWhileSetIsAFalseStartThatRestartsInTheSameLanes) {
         lanes.push_back(laneOf(racer));
 
     ASSERT_TRUE(runUntil([this] { return rm->raceStatus == RaceManager::STATUS_SET; }, 600));
-    session().input().enqueue(engine::InputEvent::holdVirtual("R"));
+    holdLeg("R", true);
     ASSERT_TRUE(runUntil([this] { return rm->fStart; }, 5));
-    session().input().enqueue(engine::InputEvent::releaseVirtual("R"));
+    holdLeg("R", false);
     runFrames(2);
     EXPECT_GE(rm->raceStatus, RaceManager::STATUS_GO) << "the race screen comes at once";
     EXPECT_FALSE(rm->raceStarted);
@@ -258,9 +258,9 @@ TEST_F(RaceTest, PressWhileSetIsAFalseStartThatRestartsInTheSameLanes) {
 TEST_F(RaceTest, QuittingDuringAFalseStartDoesNotRestartTheRace) {
     startRace({playerBackEnd()}, RaceManager::RACE_EVENT_100M, RaceManager::VIEW_MODE_LIVE, true);
     ASSERT_TRUE(runUntil([this] { return rm->raceStatus == RaceManager::STATUS_SET; }, 600));
-    session().input().enqueue(engine::InputEvent::holdVirtual("R"));
+    holdLeg("R", true);
     ASSERT_TRUE(runUntil([this] { return scene().time().timeScale() < 1.0f; }, 60));
-    session().input().enqueue(engine::InputEvent::releaseVirtual("R"));
+    holdLeg("R", false);
 
     rm->quitRace();
     EXPECT_FLOAT_EQ(scene().time().timeScale(), 1.0f) << "no slow motion left behind";
@@ -289,9 +289,9 @@ TEST_F(RaceTest, TheSetCommandWaitsWhileTipsAreShowing) {
 
 TEST_F(RaceTest, PressDuringTheFirstCommandDoesNothing) {
     startRace({playerBackEnd()}, RaceManager::RACE_EVENT_100M, RaceManager::VIEW_MODE_LIVE, true);
-    session().input().enqueue(engine::InputEvent::holdVirtual("R"));
+    holdLeg("R", true);
     runFrames(30);
-    session().input().enqueue(engine::InputEvent::releaseVirtual("R"));
+    holdLeg("R", false);
     ASSERT_TRUE(runUntil([this] { return rm->raceStatus == RaceManager::STATUS_SET; }, 600));
     runFrames(10);
     EXPECT_FALSE(rm->fStart);
@@ -300,7 +300,7 @@ TEST_F(RaceTest, PressDuringTheFirstCommandDoesNothing) {
 
 TEST_F(RaceTest, HoldingFromTheFirstCommandIntoSetIsAFalseStart) {
     startRace({playerBackEnd()}, RaceManager::RACE_EVENT_100M, RaceManager::VIEW_MODE_LIVE, true);
-    session().input().enqueue(engine::InputEvent::holdVirtual("R"));
+    holdLeg("R", true);
     runFrames(30);
     EXPECT_EQ(rm->raceStatus, RaceManager::STATUS_MARKS);
     EXPECT_FALSE(rm->fStart);
@@ -318,11 +318,13 @@ TEST_F(RaceTest, PressesInTheFirstTwoStepsAfterTheStartAreFalseStarts) {
         startRace({playerBackEnd()}, RaceManager::RACE_EVENT_100M, RaceManager::VIEW_MODE_LIVE,
                   true);
         // One physics step of the race at tick c.tick with the right leg down.
+        // The key goes down in a frame too short for a physics step of its own.
+        holdLeg("R", true);
+        session().runFrame(0.0f);
         rm->raceStatus = RaceManager::STATUS_GO;
         rm->raceTick = c.tick;
-        session().input().holdVirtual("R");
         rm->fixedUpdate();
-        session().input().releaseVirtual("R");
+        holdLeg("R", false);
         EXPECT_EQ(rm->fStart, c.falseStart) << "tick " << c.tick;
         EXPECT_EQ(rm->playerAnim->mode, PlayerAnimationV2::Run);
         EXPECT_EQ(rm->raceTick, c.tick + 1) << "the tick counts after the drive";

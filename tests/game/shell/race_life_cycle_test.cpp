@@ -81,7 +81,7 @@ TEST_F(RaceLifeCycleTest, TheEndOfARaceQueuesTheSavesItsResultCallsFor) {
     }
 }
 
-TEST_F(RaceLifeCycleTest, EveryWayOffTheResultsScreenWorksOffTheQueue) {
+TEST_F(RaceLifeCycleTest, TheSavesRunWhileTheResultSheetShowsBeforeAnyWayOff) {
     storeRacer("Ann");
     showAndSelectFirstPlayer();
     startFromSetup();
@@ -97,13 +97,14 @@ TEST_F(RaceLifeCycleTest, EveryWayOffTheResultsScreenWorksOffTheQueue) {
         session().prefs().setInt("Camera Replay Mode", -1);
         gc().raceManager->racerPB = false;
         gc().showResultsScreen();
+        EXPECT_FALSE(tasks().tasks.empty()) << "queued at the finish: " << name;
         runFrames(2);
-        ASSERT_FALSE(tasks().tasks.empty()) << name;
+        EXPECT_TRUE(tasks().tasks.empty()) << name;
+        EXPECT_EQ(session().prefs().getInt("Camera Replay Mode"), CameraController::TOPDOWN)
+            << "stored before leaving the results screen: " << name;
         (gc().*leave)();
         runFrames(2 * test_support::ShellTest::FADE_FRAMES);
         EXPECT_TRUE(tasks().tasks.empty()) << name;
-        EXPECT_EQ(session().prefs().getInt("Camera Replay Mode"), CameraController::TOPDOWN)
-            << name;
     }
 }
 

@@ -219,8 +219,8 @@ TEST_F(RaceKeysTest, EscapeQuitsToTheSetupScreenWithTheQueueWorkedOff) {
 }
 
 TEST_F(RaceKeysTest, RAndEscapeInOneFrameRestartWithoutQuitting) {
-    session().input().enqueue(engine::InputEvent::keyDown(engine::key::R));
-    session().input().enqueue(engine::InputEvent::keyDown(engine::key::ESCAPE));
+    ASSERT_FALSE(person().key(engine::key::R, true));
+    ASSERT_FALSE(person().key(engine::key::ESCAPE, true));
     runFrames(1);
     EXPECT_TRUE(restarted());
     ASSERT_TRUE(runUntilScreen("Countdown Screen"));

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/input/input.h"
-#include "engine/input/input_event.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_id_list.h"
 #include "game/racer/racer_store.h"
@@ -70,12 +69,6 @@ class ShellTest : public SessionTest {
         gc().startNewRace();
     }
 
-    /// A key press of one frame (down, then up on the next frame).
-    void pressKey(int code) {
-        session().input().enqueue(engine::InputEvent::keyDown(code));
-        runFrames(1);
-        session().input().enqueue(engine::InputEvent::keyUp(code));
-    }
 
     /// Runs frames until `screen` is shown and uncovered; false after `maxFrames`.
     bool runUntilScreen(const std::string& screen, int maxFrames = 200) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sdl_event.h"
+
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
@@ -89,7 +91,7 @@ TEST_F(DeleteDialogTest, OpensBelowThePointerInCanvasUnits) {
     EXPECT_FALSE(ddc->shown());
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.pointer.x << "," << c.pointer.y << " s " << c.scale);
-        input.setPointerPosition(c.pointer);
+        input.handleSdlEvent(sdl_test::pointerMotion(input, c.pointer));
         canvas->transform().localScale = glm::vec3(c.scale, c.scale, 1.0f);
         player->getButtonScript(BOB)->showDeleteDialog();
         EXPECT_TRUE(ddc->shown());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sdl_event.h"
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -70,24 +72,33 @@ class SettingsManagerTest : public ::testing::Test {
 
 TEST_F(SettingsManagerTest, InitShowsKeyNamesDropdownAndSlider) {
     struct Case {
+        int storedLeft, storedRight;
         int left, right;
         const char* leftName;
         const char* rightName;
         const char* displayMode;
         int dropdown;
     };
+    // Stored keys no leg can take (none, unknown, kept by the game, both legs on one key)
+    // give way to the defaults.
     const Case cases[] = {
-        {276, 275, "Left Arrow", "Right Arrow", "Full screen", 0},
-        {97, 100, "A", "D", "Windowed", 1},
-        {0, 0, "None", "None", "Borderless", -1},
-        {0, 0, "None", "None", "", -1},
+        {276, 275, 276, 275, "Left Arrow", "Right Arrow", "Full screen", 0},
+        {97, 100, 97, 100, "A", "D", "Windowed", 1},
+        {0, 0, 276, 275, "Left Arrow", "Right Arrow", "Borderless", -1},
+        {-1, 100000, 276, 275, "Left Arrow", "Right Arrow", "", -1},
+        {299, 114, 276, 275, "Left Arrow", "Right Arrow", "", -1},
+        {27, 99, 276, 275, "Left Arrow", "Right Arrow", "", -1},
+        {97, 97, 276, 97, "Left Arrow", "A", "", -1},
+        {275, 100, 275, 100, "Right Arrow", "D", "", -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.displayMode);
-        settings->init(c.left, c.right, 0.05f, c.displayMode);
+        SCOPED_TRACE(::testing::Message() << c.storedLeft << " " << c.storedRight);
+        settings->init(c.storedLeft, c.storedRight, 0.05f, c.displayMode);
 
         EXPECT_EQ(settings->controlsLeft, c.left);
         EXPECT_EQ(settings->controlsRight, c.right);
+        EXPECT_EQ(input.boundKey("L"), c.left) << "the legs follow the settings";
+        EXPECT_EQ(input.boundKey("R"), c.right);
         EXPECT_EQ(keyText(settings->controlsButtonLeft), c.leftName);
         EXPECT_EQ(keyText(settings->controlsButtonLeft2), c.leftName);
         EXPECT_EQ(keyText(settings->controlsButtonRight), c.rightName);
@@ -99,6 +110,19 @@ TEST_F(SettingsManagerTest, InitShowsKeyNamesDropdownAndSlider) {
     // Showing the stored settings stores nothing and moves nothing.
     EXPECT_EQ(changeCalls, 0);
     EXPECT_FALSE(prefs.hasKey("Display Mode"));
+}
+
+TEST_F(SettingsManagerTest, AStoredKeyThatGaveWayStaysStoredUntilItsSideIsRebound) {
+    prefs.setInt("Controls Left", 299);
+    prefs.setInt("Controls Right", 100);
+    settings->init(299, 100, 0.5f, "Full screen");
+    EXPECT_EQ(settings->controlsLeft, engine::key::LEFT);
+    settings->saveSettings();
+    EXPECT_EQ(prefs.getInt("Controls Left"), 299) << "the user's value is kept";
+    EXPECT_EQ(prefs.getInt("Controls Right"), 100);
+    settings->setControls(false, engine::key::A);
+    settings->saveSettings();
+    EXPECT_EQ(prefs.getInt("Controls Left"), engine::key::A);
 }
 
 TEST_F(SettingsManagerTest, ControlsTakeEffectAtOnceAndAreStoredOnSave) {
@@ -123,8 +147,8 @@ TEST_F(SettingsManagerTest, ControlsTakeEffectAtOnceAndAreStoredOnSave) {
 
 TEST_F(SettingsManagerTest, RebindingTakesTheLowestHeldKey) {
     settings->init(276, 275, 0.5f, "Full screen");
-    input.pressKey(engine::key::D);
-    input.pressKey(engine::key::A);
+    input.handleSdlEvent(sdl_test::keyEvent(engine::key::D, true));
+    input.handleSdlEvent(sdl_test::keyEvent(engine::key::A, true));
 
     settings->getControlsInput(true);
     EXPECT_EQ(keyText(settings->controlsButtonRight), "[PRESS KEY]");

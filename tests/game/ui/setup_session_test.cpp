@@ -182,9 +182,9 @@ TEST_F(SetupSessionTest, RebindingWaitsFiveSecondsThenKeepsTheOldKey) {
 
     // A key pressed while it waits is bound, and stored only by the save control.
     click("Right Key Button");
-    session().input().pressKey(engine::key::D);
+    ASSERT_FALSE(person().key(engine::key::D, true));
     runFrames(2);
-    session().input().releaseKey(engine::key::D);
+    ASSERT_FALSE(person().key(engine::key::D, false));
     EXPECT_EQ(settings.controlsRight, engine::key::D);
     EXPECT_EQ(session().prefs().getInt("Controls Right"), engine::key::RIGHT);
     click("Settings Save Button");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/sdl_event.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,7 +216,7 @@ TEST_F(TipsAndTooltipsTest, TooltipFitsItsTextAndFollowsThePointer) {
     EXPECT_GT(tooltip->backgroundRect->sizeDelta().x, size.x + 10.0f);
 
     canvas->transform().localScale = glm::vec3(0.5f, 0.5f, 1.0f);
-    input.setPointerPosition({300.0f, 100.0f});
+    input.handleSdlEvent(sdl_test::pointerMotion(input, {300.0f, 100.0f}));
     world.runFrame(FRAME);
     EXPECT_EQ(tooltip->getComponent<engine::RectTransform>()->anchoredPosition(),
               glm::vec2(600.0f, 200.0f));
