@@ -108,6 +108,9 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
                 co_await nextFrame();
             }
             break;
+        case Kind::Locate:
+            locate(cmd);
+            break;
         case Kind::Screenshot:
             if (!host_.screenshot(cmd.target)) {
                 info(fmt::format("automation: line {}: no renderer, screenshot {} skipped",
@@ -138,18 +141,16 @@ Routine AutomationRunner::waitUntil(const ScriptCommand& cmd) {
             const std::string seen =
                 screen ? fmt::format("the screen is \"{}\"", host_.currentScreen())
                        : fmt::format("the race status is {}", host_.raceStatus());
-            fail(cmd, fmt::format("still waiting after {} s of {}; {}",
-                                  formatFloat(cmd.seconds),
-                                  gameTimeUp ? "game time" : "game time (the clock stopped)",
-                                  seen));
+            fail(cmd,
+                 fmt::format("still waiting after {} s of {}; {}", formatFloat(cmd.seconds),
+                             gameTimeUp ? "game time" : "game time (the clock stopped)", seen));
             co_return;
         }
         co_await nextFrame();
     }
 }
 
-std::optional<std::string> AutomationRunner::aimAt(std::string_view name,
-                                                    glm::vec2& pixel) const {
+std::optional<std::string> AutomationRunner::aimAt(std::string_view name, glm::vec2& pixel) const {
     // Any control takes a click as a pointer would: buttons, toggles, dropdowns, input fields.
     const Ref<Selectable> control = findControl<Selectable>(scene_, name);
     if (!control) {
@@ -195,6 +196,17 @@ Routine AutomationRunner::click(const ScriptCommand& cmd) {
     // The press is handled at the next frame, the release (and so the click) at the one after.
     co_await nextFrame();
     co_await nextFrame();
+}
+
+void AutomationRunner::locate(const ScriptCommand& cmd) {
+    glm::vec2 pixel{0.0f};
+    if (auto error = aimAt(cmd.target, pixel)) {
+        fail(cmd, *error);
+        return;
+    }
+    // For a driver outside the game (xdotool) that presses where a person would.
+    info(fmt::format("automation: line {}: \"{}\" is at {} {}", cmd.line, cmd.target,
+                     static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
 }
 
 Routine AutomationRunner::type(const ScriptCommand& cmd) {
@@ -323,7 +335,11 @@ std::optional<std::string> AutomationRunner::sendInput(const ScriptCommand& cmd)
             return injector_.key(code, cmd.kind == Kind::Hold);
         }
         case Kind::PointerDown:
-            pointerDownAt_ = {static_cast<float>(cmd.x), static_cast<float>(cmd.y)};
+            if (cmd.target.empty()) {
+                pointerDownAt_ = {static_cast<float>(cmd.x), static_cast<float>(cmd.y)};
+            } else if (auto error = aimAt(cmd.target, pointerDownAt_)) {
+                return error;
+            }
             return injector_.pointerButton(pointerDownAt_, true);
         case Kind::PointerUp:
             return injector_.pointerButton(pointerDownAt_, false);

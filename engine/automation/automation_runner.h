@@ -73,6 +73,8 @@ class AutomationRunner : public AutomationSource {
     /// Window pixels (origin top left) of the centre of the active, interactable control
     /// `name`, or an error.
     std::optional<std::string> aimAt(std::string_view name, glm::vec2& pixel) const;
+    /// Logs where the control is, for a driver outside the game (xdotool).
+    void locate(const ScriptCommand& cmd);
     std::optional<std::string> expectText(const ScriptCommand& cmd);
     std::optional<std::string> expectPref(const ScriptCommand& cmd) const;
     std::optional<std::string> sendInput(const ScriptCommand& cmd);

@@ -38,12 +38,14 @@ constexpr std::array COMMANDS = {
     CommandShape{"key-up", Kind::KeyUp, "key-up CODE"},
     CommandShape{"hold", Kind::Hold, "hold R|L"},
     CommandShape{"release", Kind::Release, "release R|L"},
-    CommandShape{"pointer-down", Kind::PointerDown, "pointer-down X Y"},
+    CommandShape{"pointer-down", Kind::PointerDown,
+                 "pointer-down X Y | pointer-down \"Object Name\""},
     CommandShape{"pointer-up", Kind::PointerUp, "pointer-up"},
     CommandShape{"pad", Kind::Pad, "pad NAME down|up, pad connect, pad disconnect"},
     CommandShape{"expect-text", Kind::ExpectText, "expect-text \"Object Name\" \"text\""},
     CommandShape{"expect-pref", Kind::ExpectPref, "expect-pref KEY VALUE"},
     CommandShape{"expect-pref-not", Kind::ExpectPrefNot, "expect-pref-not KEY VALUE"},
+    CommandShape{"locate", Kind::Locate, "locate \"Object Name\""},
     CommandShape{"screenshot", Kind::Screenshot, "screenshot FILE.png"},
     CommandShape{"quit", Kind::Quit, "quit"},
 };
@@ -212,6 +214,7 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
                                            : ScriptCommand::DEFAULT_WAIT_UNTIL_TIMEOUT;
             break;
         case Kind::Click:
+        case Kind::Locate:
             expectArgs(*shape, args, 1, 1);
             requireText(args[0], "the object name");
             cmd.target = args[0].text;
@@ -238,7 +241,15 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
             cmd.target = args[0].text;
             break;
         case Kind::PointerDown:
-            expectArgs(*shape, args, 2, 2);
+            expectArgs(*shape, args, 1, 2);
+            if (args.size() == 1) {
+                if (!args[0].quoted) {
+                    throw LineError{fmt::format("usage: {}", shape->usage)};
+                }
+                requireText(args[0], "the object name");
+                cmd.target = args[0].text;
+                break;
+            }
             cmd.x = intArg(args[0], "the pointer's x", -100'000, 100'000);
             cmd.y = intArg(args[1], "the pointer's y", -100'000, 100'000);
             break;

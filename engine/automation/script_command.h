@@ -17,12 +17,13 @@ struct ScriptCommand {
         KeyUp,                ///< key-up CODE
         Hold,                 ///< hold R|L
         Release,              ///< release R|L
-        PointerDown,          ///< pointer-down X Y (window pixels, origin top left)
+        PointerDown,          ///< pointer-down X Y (window pixels, origin top left) or "Name"
         PointerUp,            ///< pointer-up (where the pointer went down)
         Pad,                  ///< pad NAME down|up, pad connect, pad disconnect
         ExpectText,           ///< expect-text "Object Name" "text"
         ExpectPref,           ///< expect-pref KEY VALUE
         ExpectPrefNot,        ///< expect-pref-not KEY VALUE: stored, with another value
+        Locate,               ///< locate "Object Name": logs its centre in window pixels
         Screenshot,           ///< screenshot FILE.png
         Quit,                 ///< quit
     };
@@ -38,7 +39,7 @@ struct ScriptCommand {
     float seconds = 0.0f;  ///< wait: the duration; wait-until: the time-out
     int number = 0;        ///< wait-frames: frames; race-status: the status; keys: the code;
                            ///< pad: 1 down, 0 up
-    int x = 0;             ///< pointer-down: window pixels from the left
+    int x = 0;             ///< pointer-down: window pixels from the left (no target)
     int y = 0;             ///< pointer-down: window pixels from the top
 };
 

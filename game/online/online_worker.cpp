@@ -37,13 +37,15 @@ std::size_t OnlineWorker::pending() const {
     return jobs_.size() + running_ + answers_.size();
 }
 
-void OnlineWorker::stop() {
+void OnlineWorker::stop(const std::function<void()>& interrupt) {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         jobs_.clear();
     }
     wake_.notify_all();
+    if (interrupt && thread_.joinable())
+        interrupt();
     if (thread_.joinable())
         thread_.join();
 }

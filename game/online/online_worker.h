@@ -33,8 +33,9 @@ class OnlineWorker {
     std::size_t deliver();
     /// Jobs queued or running plus answers not yet delivered.
     std::size_t pending() const;
-    /// Stops taking jobs and joins the thread. Safe to call twice.
-    void stop();
+    /// Stops taking jobs and joins the thread. Safe to call twice. `interrupt` runs once no
+    /// new job can start and before the join, to cut short the one running.
+    void stop(const std::function<void()>& interrupt = {});
 
   private:
     void run();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <stdexcept>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -125,8 +125,7 @@ std::string newDeviceId() {
 PlayFabManager::PlayFabManager() = default;
 
 PlayFabManager::~PlayFabManager() {
-    if (worker_)
-        worker_->stop();
+    stopWorker();
 }
 
 void PlayFabManager::start() {
@@ -138,8 +137,17 @@ void PlayFabManager::update() {
 }
 
 void PlayFabManager::onDestroy() {
-    if (worker_)
-        worker_->stop();
+    stopWorker();
+}
+
+void PlayFabManager::stopWorker() {
+    if (!worker_)
+        return;
+    // A request under way would hold the game's quit for its whole time-out.
+    worker_->stop([client = client_] {
+        if (client)
+            client->cancel();
+    });
 }
 
 void PlayFabManager::setServiceUrl(std::string url) {

@@ -117,6 +117,8 @@ class PlayFabManager : public engine::Component {
     engine::Ref<PlayFabManager> instance;
 
   private:
+    /// Joins the online worker, cutting short the request under way.
+    void stopWorker();
     /// Which answer a completion belongs to: only the newest request of a kind may set
     /// that kind's results.
     enum Kind { LOGIN, SEND, PAGE, ENTRY, THIS_USER, KIND_COUNT };

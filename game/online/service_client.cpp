@@ -74,6 +74,10 @@ ServiceClient::ServiceClient(const std::string& baseUrl, ServiceTimeouts timeout
 
 ServiceClient::~ServiceClient() = default;
 
+void ServiceClient::cancel() {
+    impl_->client.stop();
+}
+
 ServiceClient::Reply ServiceClient::get(const std::string& path, const std::string& token) {
     if (!impl_->client.is_valid())
         return impl_->invalid();

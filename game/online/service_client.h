@@ -31,6 +31,8 @@ class ServiceClient {
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
 
+    /// Ends the request under way at once; safe from any thread.
+    void cancel();
     /// GET `path`; `token` (may be empty) goes in the Authorization header.
     Reply get(const std::string& path, const std::string& token);
     /// POST a JSON body.

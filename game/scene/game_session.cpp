@@ -53,6 +53,10 @@ GameSession::~GameSession() {
         world_.scene.destroy(root);
     world_.scene.flushDestroyed();
     physics_.reset();
+    // The online worker is joined with the scene; the last frame's changes go in now.
+    prefs_.commit();
+    log_.info("the game ended, its saves committed");
+    log_.flush();
 }
 
 void GameSession::pumpEvents() {

@@ -192,10 +192,25 @@ click "Start Game Button"
     const std::int64_t down = watcher->restartFrames.front();
     // key-up, then hold, a frame each: the leg is seen from two frames on, for the two frames
     // waited and the frame of the release's posting.
-    EXPECT_EQ(watcher->rightLegFrames,
-              (std::vector<std::int64_t>{down + 2, down + 3, down + 4}));
+    EXPECT_EQ(watcher->rightLegFrames, (std::vector<std::int64_t>{down + 2, down + 3, down + 4}));
     EXPECT_FALSE(input.getVirtualButton("R"));
     EXPECT_TRUE(recorder->contains("automation: line 1: click \"Start Game Button\""));
+}
+
+TEST_F(AutomationRunnerTest, APointerPressesANamedControlWhereLocateSaysItIs) {
+    const AutomationRunner& r = run(R"(locate "Start Game Button"
+pointer-down "Start Game Button"
+wait-frames 3
+pointer-up
+wait-frames 1
+locate "Away Button"
+)");
+    // The button spans x 100..300 and, counted from the bottom, y 100..200.
+    EXPECT_TRUE(recorder->contains("automation: line 1: \"Start Game Button\" is at 200 929"));
+    EXPECT_EQ(clickFrames.size(), 1u) << "a press held for frames is one click at its release";
+    EXPECT_TRUE(r.failed());
+    EXPECT_THAT(r.failureMessage(), HasSubstr("line 6"));
+    EXPECT_THAT(r.failureMessage(), HasSubstr("outside the window"));
 }
 
 TEST_F(AutomationRunnerTest, WaitsCountFramesAndGameTime) {

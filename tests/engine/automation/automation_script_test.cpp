@@ -72,6 +72,32 @@ quit
     EXPECT_EQ(c[14].line, 17);
 }
 
+TEST(AutomationScriptParse, PointerPadAndLocateCommands) {
+    const AutomationScript script = AutomationScript::parse(R"(pointer-down 12 -3
+pointer-down "R Button"
+pointer-up
+pad rightshoulder down
+pad lefttrigger up
+pad connect
+locate "L Button"
+)");
+    const std::vector<ScriptCommand>& c = script.commands();
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].kind, Kind::PointerDown);
+    EXPECT_EQ(c[0].x, 12);
+    EXPECT_EQ(c[0].y, -3);
+    EXPECT_TRUE(c[0].target.empty());
+    EXPECT_EQ(c[1].target, "R Button");
+    EXPECT_EQ(c[2].kind, Kind::PointerUp);
+    EXPECT_EQ(c[3].kind, Kind::Pad);
+    EXPECT_EQ(c[3].target, "rightshoulder");
+    EXPECT_EQ(c[3].number, 1);
+    EXPECT_EQ(c[4].number, 0);
+    EXPECT_EQ(c[5].target, "connect");
+    EXPECT_EQ(c[6].kind, Kind::Locate);
+    EXPECT_EQ(c[6].target, "L Button");
+}
+
 TEST(AutomationScriptParse, ExpectPrefNotTakesAKeyAndTheValueItMustNotHave) {
     const AutomationScript script =
         AutomationScript::parse("expect-pref-not \"user_PB_100m\" 3.402823E+38\n");
@@ -127,6 +153,13 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
         {"expect-text \"Results Text\"", "got 1 argument"},
         {"expect-pref Theme", "got 1 argument"},
         {"screenshot shot.jpg", "must end in .png"},
+        {"pointer-down 12", "usage: pointer-down X Y"},
+        {"pointer-down 12 x", "pointer's y"},
+        {"pointer-down \"\"", "object name must not be empty"},
+        {"pointer-up now", "got 1 argument"},
+        {"pad a sideways", "down or up"},
+        {"pad plug", "usage: pad"},
+        {"locate", "usage: locate"},
         {"quit now", "got 1 argument"},
         {"repeat", "usage: repeat N ... end (got 0 arguments)"},
         {"repeat 0", "repeat count"},

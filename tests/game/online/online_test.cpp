@@ -214,6 +214,23 @@ TEST_F(OnlineTest, FaultyServiceEndsEveryRequestInItsFailureFlag) {
     }
 }
 
+TEST_F(OnlineTest, QuittingCutsShortARequestUnderWay) {
+    start(board.url());
+    // The game's own bounds: a slow answer could hold the quit for seconds.
+    adapter().setTimeouts(ServiceTimeouts{});
+    adapter().setServiceUrl(board.url());
+    board.mode = Mode::Slow;
+    board.slowMs = 2500;
+    adapter().getLeaderboard(1, false, 0, 10);
+    runFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const auto quit = std::chrono::steady_clock::now();
+    stopGame();
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(1))
+        << "the quit waited for the service's answer";
+}
+
 TEST_F(OnlineTest, AnOlderAnswerNeverOverwritesANewerRequest) {
     start(board.url());
     // Slow enough that the two answers arrive in different frames.
