@@ -7,7 +7,9 @@ ifdef CI
 CMAKE_FLAGS += -DSPRINT_WERROR=ON
 endif
 
-.PHONY: deps configure build test bench play board-stop sanitize format clean
+PREFIX     ?= /usr/local
+
+.PHONY: deps configure build test bench play install board-stop sanitize format clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +28,10 @@ bench: build
 
 play: build
 	@bash scripts/play $(BUILD)
+
+# Installs the game under PREFIX (bin/, share/, a menu entry and an icon).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # `make play` leaves the local leaderboard service running for the next game; this stops it.
 board-stop:

@@ -5,10 +5,10 @@
 
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
@@ -360,12 +360,12 @@ void UiEventSystem::navigate(glm::ivec2 direction) {
         return;
     }
     if (!focus_ || !contains(reachable, focus_)) {
-        // The first move lands on the control nearest the top left, as a reader starts.
-        const auto first = std::min_element(
-            reachable.begin(), reachable.end(), [](const auto& a, const auto& b) {
+        // The first move lands where a reader starts: the top row, its leftmost control.
+        const auto first =
+            std::min_element(reachable.begin(), reachable.end(), [](const auto& a, const auto& b) {
                 const glm::vec2 pa = centreOf(*a);
                 const glm::vec2 pb = centreOf(*b);
-                return pa.x - pa.y < pb.x - pb.y;
+                return pa.y != pb.y ? pa.y > pb.y : pa.x < pb.x;
             });
         setFocus(*first);
         return;

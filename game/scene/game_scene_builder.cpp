@@ -25,9 +25,9 @@
 #include "game/race/race_manager.h"
 #include "game/race/race_triggers.h"
 #include "game/race/splits_controller.h"
-#include "game/scene/setup_screen_builder.h"
-#include "game/scene/race_scene_builder.h"
 #include "game/scene/leaderboard_screen_builder.h"
+#include "game/scene/race_scene_builder.h"
+#include "game/scene/setup_screen_builder.h"
 #include "game/scene/stadium_builder.h"
 #include "game/scene/track_layout.h"
 #include "game/shell/credits_window_controller.h"
@@ -52,10 +52,9 @@ constexpr glm::vec2 LEG_BUTTON{300.0f, 300.0f};
 
 /// The back and close buttons of the screens and windows: a gamepad's B presses the one on top.
 constexpr const char* BACK_BUTTON_NAMES[] = {
-    "Back Button",          "Close Colors Button",     "Credits Close Button",
-    "Delete Cancel Button", "Help Close Button",       "Leaderboard Back Button",
-    "Results Back Button",  "Settings Close Button",   "Setup Back Button",
-    "Tips Close Button",    "Unlock Close Button",     "Welcome Close Button"};
+    "Back Button",       "Close Colors Button",     "Credits Close Button", "Delete Cancel Button",
+    "Help Close Button", "Leaderboard Back Button", "Results Back Button",  "Settings Close Button",
+    "Setup Back Button", "Tips Close Button",       "Unlock Close Button",  "Welcome Close Button"};
 
 /// Long enough that one tap of R or Escape is handled once, short enough to feel instant.
 constexpr float COOLDOWN_KEY_PRESS = 0.5f;
@@ -100,10 +99,6 @@ constexpr glm::vec4 COVER_COLOUR{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr glm::vec4 WINDOW_COLOUR{0.08f, 0.1f, 0.14f, 0.92f};
 constexpr glm::vec4 NOTIFICATION_COLOUR{0.0f, 0.0f, 0.0f, 0.6f};
 
-/// The welcome window's text: the game in two lines and the controls.
-constexpr const char* WELCOME_TEXT =
-    "<b>欢迎!</b>\n按住 <b>R</b> / <b>L</b> 抬起腿, 松开落地发力。\n左右交替, 保持节奏!";
-
 }  // namespace
 
 GameSceneBuilder::GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize)
@@ -135,7 +130,8 @@ void GameSceneBuilder::buildManagers() {
     gc_->raceManager = add("Race Manager")->addComponent<RaceManager>();
     gc_->countdownController = add("Countdown Controller")->addComponent<CountdownController>();
     gc_->cameraController = add("Camera Controller")->addComponent<CameraController>();
-    gc_->environmentController = add("Environment Controller")->addComponent<EnvironmentController>();
+    gc_->environmentController =
+        add("Environment Controller")->addComponent<EnvironmentController>();
     gc_->setupManager = add("Setup Manager")->addComponent<SetupManager>();
     gc_->settingsManager = add("Settings Manager")->addComponent<SettingsManager>();
     gc_->unlockManager = add("Unlock Manager")->addComponent<UnlockManager>();
@@ -230,8 +226,8 @@ void GameSceneBuilder::buildSetupScreen() {
     auto s = gc_->SetupScreen;
     engine::Ref<engine::Button> events[RACE_EVENT_COUNT];
     for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
-        events[e] = ui_.button(EVENT_BUTTON_NAMES[e], s, {360.0f + 400.0f * e, 980.0f}, {360.0f, 100.0f},
-                               std::string(eventName(e)));
+        events[e] = ui_.button(EVENT_BUTTON_NAMES[e], s, {360.0f + 400.0f * e, 980.0f},
+                               {360.0f, 100.0f}, std::string(eventName(e)));
     }
     gc_->unlockManager->eventSelect_60m = events[RACE_EVENT_60M];
     gc_->unlockManager->eventSelect_100m = events[RACE_EVENT_100M];
@@ -240,8 +236,8 @@ void GameSceneBuilder::buildSetupScreen() {
 
     auto playerGrid = ui_.panel("Player List", s, {420.0f, 560.0f}, {640.0f, 640.0f});
     auto ghostGrid = ui_.panel("Ghost List", s, {1500.0f, 560.0f}, {640.0f, 640.0f});
-    auto newRacer = ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f},
-                               "+ 新参赛者");
+    auto newRacer =
+        ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f}, "+ 新参赛者");
     gc_->newRacerButton = newRacer->gameObject();
     gc_->unlockManager->newRacer = newRacer;
 
@@ -260,17 +256,16 @@ void GameSceneBuilder::buildSetupScreen() {
         &setup.pointerPos_60m, &setup.pointerPos_100m, &setup.pointerPos_200m,
         &setup.pointerPos_400m};
     for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
-        *pointerPositions[e] =
-            ui_.panel(std::string(eventName(e)) + " Pointer Position", s,
-                      {360.0f + 400.0f * e, 910.0f}, {10.0f, 10.0f});
+        *pointerPositions[e] = ui_.panel(std::string(eventName(e)) + " Pointer Position", s,
+                                         {360.0f + 400.0f * e, 910.0f}, {10.0f, 10.0f});
     }
-    setup.pointer = ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲",
-                             BODY_FONT_SIZE)
-                        ->gameObject();
+    setup.pointer =
+        ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲", BODY_FONT_SIZE)
+            ->gameObject();
 
     ui_.button("Bot Minus Button", s, {820.0f, 150.0f}, SMALL_BUTTON, "-");
-    auto botCount = ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0",
-                             BODY_FONT_SIZE);
+    auto botCount =
+        ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0", BODY_FONT_SIZE);
     ui_.button("Bot Plus Button", s, {1100.0f, 150.0f}, SMALL_BUTTON, "+");
     ui_.button("Start Race Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "开始比赛");
     gc_->setupManager->botCountText = botCount;
@@ -305,22 +300,23 @@ void GameSceneBuilder::buildRaceScreens() {
 
     gc_->CountdownScreen = screen("Countdown Screen");
     // On the canvas itself: the message shows over the race screen a false start switches to.
-    auto falseStart0 = ui_.text("False Start Text 0", canvas_, SCREEN_CENTRE,
-                                {1200.0f, 200.0f}, "", TITLE_FONT_SIZE);
-    auto falseStart1 = ui_.text("False Start Text 1", canvas_,
-                                SCREEN_CENTRE + glm::vec2(6.0f, -6.0f), {1200.0f, 200.0f}, "",
+    auto falseStart0 = ui_.text("False Start Text 0", canvas_, SCREEN_CENTRE, {1200.0f, 200.0f}, "",
                                 TITLE_FONT_SIZE);
+    auto falseStart1 =
+        ui_.text("False Start Text 1", canvas_, SCREEN_CENTRE + glm::vec2(6.0f, -6.0f),
+                 {1200.0f, 200.0f}, "", TITLE_FONT_SIZE);
     gc_->countdownController->falseStartText0 = falseStart0->gameObject();
     gc_->countdownController->falseStartText1 = falseStart1->gameObject();
 
     gc_->RaceScreen = screen("Race Screen");
     // Held, not clicked: each holds its leg while a pointer stays down on it.
-    for (const auto& [name, leg, x] : {std::tuple{"L Button", "L", 200.0f},
-                                       std::tuple{"R Button", "R", 1720.0f}}) {
+    for (const auto& [name, leg, x] :
+         {std::tuple{"L Button", "L", 200.0f}, std::tuple{"R Button", "R", 1720.0f}}) {
         auto button = ui_.button(name, gc_->RaceScreen, {x, 200.0f}, LEG_BUTTON, leg);
         button->gameObject()->addComponent<engine::HoldButton>(leg);
     }
-    auto flash = ui_.fullPanel("Screen Flash", gc_->RaceScreen, glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f));
+    auto flash = ui_.fullPanel("Screen Flash", gc_->RaceScreen,
+                               glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f));
     gc_->screenFlash = flash->getComponent<engine::Image>();
 
     gc_->FinishScreen = screen("Finish Screen");
@@ -339,8 +335,10 @@ void GameSceneBuilder::buildOtherScreens() {
 
 void GameSceneBuilder::buildWindows() {
     auto welcome = ui_.panel("Welcome Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
-    ui_.text("Welcome Text", welcome, {550.0f, 400.0f}, {1000.0f, 360.0f}, WELCOME_TEXT,
-             BODY_FONT_SIZE);
+    // Names the keys bound to the legs; the settings write it again when they change.
+    gc_->settingsManager->welcomeText =
+        ui_.text("Welcome Text", welcome, {550.0f, 400.0f}, {1000.0f, 360.0f},
+                 gc_->settingsManager->welcomeTextForKeys(), BODY_FONT_SIZE);
     ui_.button("Welcome Close Button", welcome, {550.0f, 100.0f}, WIDE_BUTTON, "好的");
     welcome->setActive(false);
     gc_->welcomeManager->window = welcome;
@@ -359,8 +357,10 @@ void GameSceneBuilder::buildWindows() {
 }
 
 void GameSceneBuilder::buildTransitionAndNotification() {
-    auto blip = ui_.panel("Notification", canvas_, {960.0f, 60.0f}, {1920.0f, 80.0f},
-                          NOTIFICATION_COLOUR);
+    auto blip =
+        ui_.panel("Notification", canvas_, {960.0f, 60.0f}, {1920.0f, 80.0f}, NOTIFICATION_COLOUR);
+    // A notice over the bottom row of buttons must not take their clicks.
+    blip->getComponent<engine::Image>()->raycastTarget = false;
     gc_->notificationBlipController->blip = blip;
     gc_->notificationBlipController->text =
         ui_.text("Notification Text", blip, {960.0f, 40.0f}, {1900.0f, 80.0f}, "", 36);
@@ -395,17 +395,21 @@ void GameSceneBuilder::buildTransitionAndNotification() {
 void GameSceneBuilder::bindControls() {
     auto onClick = [this](const char* name, std::function<void()> fn) {
         auto target = canvas_->findDescendant(name);
-        if (!target) return;
-        if (auto button = target->getComponent<engine::Button>()) button->onClick.addListener(std::move(fn));
+        if (!target)
+            return;
+        if (auto button = target->getComponent<engine::Button>())
+            button->onClick.addListener(std::move(fn));
     };
     auto gc = gc_;
     onClick("Welcome Close Button", [gc] {
-        if (!gc) return;
+        if (!gc)
+            return;
         gc->welcomeManager->hide();
         gc->goStartScreen();
     });
     onClick("Start Game Button", [gc] {
-        if (!gc) return;
+        if (!gc)
+            return;
         // Until a first racer exists there is nobody to set up a race with.
         if (gc->services().prefs->getInt(PrefKeys::HAS_INITIAL_SETUP) == 1) {
             gc->goSetupScreen();
@@ -414,24 +418,30 @@ void GameSceneBuilder::bindControls() {
         }
     });
     onClick("Unlock Close Button", [gc] {
-        if (gc) gc->unlockManager->hide();
+        if (gc)
+            gc->unlockManager->hide();
     });
     for (int e = 0; e < RACE_EVENT_COUNT; ++e) {
         onClick(EVENT_BUTTON_NAMES[e], [gc, e] {
-            if (gc) gc->setupManager->setSelectedRaceEvent(e);
+            if (gc)
+                gc->setupManager->setSelectedRaceEvent(e);
         });
     }
     onClick("Bot Plus Button", [gc] {
-        if (gc) gc->setupManager->incrementBotCount(1);
+        if (gc)
+            gc->setupManager->incrementBotCount(1);
     });
     onClick("Bot Minus Button", [gc] {
-        if (gc) gc->setupManager->incrementBotCount(-1);
+        if (gc)
+            gc->setupManager->incrementBotCount(-1);
     });
     onClick("Create Racer Button", [gc] {
-        if (!gc) return;
+        if (!gc)
+            return;
         // A name of nothing but signs would make a racer nobody can tell apart: ask again.
         engine::Ref<engine::InputField> typed;
-        if (gc->nameInputField) typed = gc->nameInputField->getComponent<engine::InputField>();
+        if (gc->nameInputField)
+            typed = gc->nameInputField->getComponent<engine::InputField>();
         if (!typed || GlobalController::legalizeEnteredName(typed->text()).empty()) {
             gc->startRoutine(gc->showNotificationBlip(GlobalController::NAME_NEEDED_MESSAGE, 4.0f));
             return;
@@ -441,22 +451,28 @@ void GameSceneBuilder::bindControls() {
         gc->goScreenAfterCharacterCreation();
     });
     onClick("Back Button", [gc] {
-        if (gc) gc->goSetupScreen();
+        if (gc)
+            gc->goSetupScreen();
     });
     onClick("Quit Button", [gc] {
-        if (gc) gc->quitGame();
+        if (gc)
+            gc->quitGame();
     });
     onClick("Leaderboard Button", [gc] {
-        if (gc) gc->goLeaderboardScreen();
+        if (gc)
+            gc->goLeaderboardScreen();
     });
     onClick("Restart Button", [gc] {
-        if (gc) gc->restartRace();
+        if (gc)
+            gc->restartRace();
     });
     onClick("Replay Button", [gc] {
-        if (gc) gc->startRaceAsReplay();
+        if (gc)
+            gc->startRaceAsReplay();
     });
     onClick("Results Back Button", [gc] {
-        if (gc) gc->goSetupScreen();
+        if (gc)
+            gc->goSetupScreen();
     });
     struct WindowControls {
         const char* open;
@@ -465,22 +481,24 @@ void GameSceneBuilder::bindControls() {
     };
     for (const WindowControls& w :
          {WindowControls{"Help Button", "Help Close Button", "Help Window Controller"},
-          WindowControls{"Credits Button", "Credits Close Button",
-                         "Credits Window Controller"}}) {
+          WindowControls{"Credits Button", "Credits Close Button", "Credits Window Controller"}}) {
         engine::Ref<WindowController> controller;
         if (auto obj = managers_->findChild(w.controllerName))
             controller = obj->getComponent<WindowController>();
         onClick(w.open, [controller] {
-            if (controller) controller->show();
+            if (controller)
+                controller->show();
         });
         onClick(w.close, [controller] {
-            if (controller) controller->hide();
+            if (controller)
+                controller->hide();
         });
     }
     // A gamepad's B presses whichever of these a person sees on top.
     for (const char* name : BACK_BUTTON_NAMES) {
         if (auto target = canvas_->findDescendant(name))
-            if (auto button = target->getComponent<engine::Button>()) button->isBack = true;
+            if (auto button = target->getComponent<engine::Button>())
+                button->isBack = true;
     }
     // The flash panel starts transparent, so it was made without an image; the flash needs
     // one, and it must let the leg buttons under it take the pointer.
@@ -488,7 +506,8 @@ void GameSceneBuilder::bindControls() {
         gc_->screenFlash = flash->addComponent<engine::Image>();
         gc_->screenFlash->color = glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f);
     }
-    if (gc_->screenFlash) gc_->screenFlash->raycastTarget = false;
+    if (gc_->screenFlash)
+        gc_->screenFlash->raycastTarget = false;
 }
 
 }  // namespace game

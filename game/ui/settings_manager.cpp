@@ -4,9 +4,9 @@
 
 #include <fmt/core.h>
 
-#include "engine/log/log.h"
 #include "engine/core/services.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
@@ -38,8 +38,8 @@ void SettingsManager::setInteractable(const engine::Ref<engine::GameObject>& con
 }
 
 bool SettingsManager::isLegKey(int k) {
-    const bool known =
-        k > engine::key::NONE && k < engine::key::CODE_COUNT && !engine::keyName(k).starts_with("Key ");
+    const bool known = k > engine::key::NONE && k < engine::key::CODE_COUNT &&
+                       !engine::keyName(k).starts_with("Key ");
     return known && std::find(std::begin(RESERVED_KEYS), std::end(RESERVED_KEYS), k) ==
                         std::end(RESERVED_KEYS);
 }
@@ -150,6 +150,15 @@ void SettingsManager::applyBindings() {
     }
     if (helpText)
         helpText->text = helpTextForKeys();
+    if (welcomeText)
+        welcomeText->text = welcomeTextForKeys();
+}
+
+std::string SettingsManager::welcomeTextForKeys() const {
+    return fmt::format(
+        "<b>欢迎!</b>\n按住 <b>{}</b> / <b>{}</b> (右腿 / 左腿) 抬起腿, 松开落地发力。\n"
+        "左右交替, 保持节奏!",
+        engine::keyName(controlsRight), engine::keyName(controlsLeft));
 }
 
 std::string SettingsManager::helpTextForKeys() const {

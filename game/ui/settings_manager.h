@@ -50,8 +50,9 @@ class SettingsManager : public engine::Cloneable<SettingsManager> {
     engine::Ref<engine::GameObject> controlsButtonRight;
     engine::Ref<engine::GameObject> controlsButtonLeft2;
     engine::Ref<engine::GameObject> controlsButtonRight2;
-    /// The help window's text, which names the keys bound to the legs (may be null).
+    /// The help and welcome windows' texts, which name the keys bound to the legs (may be null).
     engine::Ref<engine::Text> helpText;
+    engine::Ref<engine::Text> welcomeText;
     /// Options are display mode names, at least "Full screen" and "Windowed".
     engine::Ref<engine::Dropdown> displayDropdown;
     engine::Ref<engine::Slider> cameraSlider;
@@ -71,13 +72,16 @@ class SettingsManager : public engine::Cloneable<SettingsManager> {
     static bool isLegKey(int k);
     /// The help window's text for the keys bound now.
     std::string helpTextForKeys() const;
+    /// The welcome window's text for the keys bound now.
+    std::string welcomeTextForKeys() const;
     void show();
     void hide();
     /// Bound to the two rebinding controls (`side` true for the right key): starts readInput.
     void getControlsInput(bool side);
     /// Waits up to five seconds for a held key (the lowest code wins) and binds it; with no
-    /// key, or one a leg may not take (a notice says so), the old binding stays. Both controls of the side show "[PRESS KEY]" meanwhile and
-    /// are not interactable; afterwards the first is interactable again. Nothing is stored.
+    /// key, or one a leg may not take (a notice says so), the old binding stays. Both controls of
+    /// the side show "[PRESS KEY]" meanwhile and are not interactable; afterwards the first is
+    /// interactable again. Nothing is stored.
     engine::Routine readInput(bool side);
     void setControls(bool side, int k);
     /// Bound to the dropdown: applies the chosen display mode and stores it ("Display Mode").

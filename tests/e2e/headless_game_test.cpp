@@ -1,10 +1,14 @@
 // The game executable run headless, as a new user's machine and the automation scripts run it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/prefs/preference_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/process.h"
 #include "tests/support/session_fixture.h"
 
@@ -76,6 +80,48 @@ TEST_F(HeadlessGame, AFirstStartRacesTheNewRacerAndASecondStartRacesItAgain) {
     const auto second = sprint({"--script", script("second_start.txt").string()});
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(pref("PLAYABLE RACER IDS"), ids);
+}
+
+TEST_F(HeadlessGame, AVirtualGamepadRunsTheRaceAndOneUnpluggedMidRaceLeavesTheGameRunning) {
+    const auto run = sprint({"--script", script("gamepad_race.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(pref("user_PB_100m"), "3.402823E+38\n");
+}
+
+TEST_F(HeadlessGame, SigtermAndSigintEndTheGameAtOnceWithItsSavesCommitted) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(dataDir());
+        test_support::ChildProcess::Options o;
+        o.args = {(std::filesystem::path(SPRINT_BIN_DIR) / "sprint").string(),
+                  "--headless",
+                  "--data-dir",
+                  dataDir().string(),
+                  "--script",
+                  script("until_signalled.txt").string()};
+        o.out = dir() / "signalled.out";
+        test_support::ChildProcess game(o);
+        const auto waiting = [this] {
+            return test_support::readWholeFile(dataDir() / "log.txt")
+                       .find("A Screen That Never Comes") != std::string::npos;
+        };
+        for (int i = 0; i < 1000 && game.running() && !waiting(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(waiting()) << test_support::readWholeFile(o.out);
+
+        game.signal(sig);
+        const auto sent = std::chrono::steady_clock::now();
+        const std::optional<int> exit = game.waitFor(std::chrono::seconds(10));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+        ASSERT_TRUE(exit.has_value()) << "still running";
+        EXPECT_EQ(*exit, 0);
+        RecordProperty(sig == SIGTERM ? "sigterm_to_exit_s" : "sigint_to_exit_s",
+                       std::to_string(took.count()));
+        EXPECT_TRUE(pref("PLAYABLE RACER IDS").starts_with("Sig_"));
+        const std::string log = test_support::readWholeFile(dataDir() / "log.txt");
+        EXPECT_NE(log.find("quit asked for"), std::string::npos);
+        EXPECT_NE(log.find("the game ended, its saves committed"), std::string::npos);
+    }
 }
 
 TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRecord) {

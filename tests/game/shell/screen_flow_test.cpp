@@ -7,6 +7,7 @@
 #include "engine/input/key_code.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/selectable.h"
 #include "game/camera/camera_controller.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/countdown_controller.h"
@@ -145,6 +146,55 @@ TEST_F(ScreenFlowTest, TheStartScreenOpensAndClosesTheHelpAndCreditsWindows) {
         ASSERT_TRUE(buttonNamed(scene, c.close)->click()) << c.close;
         EXPECT_FALSE(window->activeSelf()) << c.window;
     }
+}
+
+TEST_F(ScreenFlowTest, AGamepadMovesAVisibleFocusClicksWithAAndClosesWithB) {
+    auto& scene = session().world().scene;
+    gc().goStartScreen();
+    ASSERT_TRUE(runUntilScreen("Start Screen"));
+    ASSERT_FALSE(person().connectPad("pad"));
+    runFrames(2);
+    const auto press = [this](const char* control) {
+        ASSERT_FALSE(person().padControl("pad", control, true)) << control;
+        runFrames(1);
+        ASSERT_FALSE(person().padControl("pad", control, false)) << control;
+        runFrames(1);
+    };
+    const auto focusedName = [&scene] {
+        for (const auto& control : scene.findComponents<engine::Selectable>()) {
+            if (control->isFocused())
+                return control->gameObject()->name();
+        }
+        return std::string();
+    };
+
+    // A first start greets the player: B closes the welcome window over the start screen.
+    const auto welcome = scene.find("Welcome Window");
+    ASSERT_TRUE(welcome && welcome->activeInHierarchy());
+    press("b");
+    EXPECT_FALSE(welcome->activeInHierarchy());
+
+    ASSERT_TRUE(runUntilScreen("Start Screen"));
+    runFrames(FADE_FRAMES);
+
+    // The first move lands on the top button, then down the column and right to the corner.
+    std::vector<std::string> visited;
+    for (const char* move : {"dpdown", "dpdown", "dpdown", "dpdown", "dpright"}) {
+        press(move);
+        visited.push_back(focusedName());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Start Game Button", "Leaderboard Button",
+                                                 "Settings Button", "Quit Button", "Help Button"}));
+    const auto help = buttonNamed(scene, "Help Button");
+    EXPECT_EQ(help->currentSelectionState(), engine::SelectionState::Focused);
+
+    press("a");
+    const auto window = scene.find("Help Window");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->activeSelf()) << "A clicks the focused button";
+    press("b");
+    EXPECT_FALSE(window->activeSelf()) << "B is the window's close button";
+    EXPECT_TRUE(runUntilScreen("Start Screen"));
 }
 
 TEST_F(ScreenFlowTest, LeavingForTheStartScreenCancelsTheCountdown) {

@@ -145,6 +145,21 @@ TEST_F(SettingsManagerTest, ControlsTakeEffectAtOnceAndAreStoredOnSave) {
     EXPECT_EQ(prefs.getInt("Controls Right"), 275);
 }
 
+TEST_F(SettingsManagerTest, TheHelpAndWelcomeTextsNameTheKeysBoundNow) {
+    settings->helpText = world.scene.createObject("Help")->addComponent<engine::Text>();
+    settings->welcomeText = world.scene.createObject("Welcome")->addComponent<engine::Text>();
+    settings->init(engine::key::A, engine::key::D, 0.5f, "Full screen");
+    for (const auto& text : {settings->helpText, settings->welcomeText}) {
+        EXPECT_NE(text->text.find("<b>D</b> / "), std::string::npos) << text->text;
+        EXPECT_NE(text->text.find("<b>A</b>"), std::string::npos) << text->text;
+    }
+    constexpr int K = engine::key::A + ('k' - 'a');
+    settings->setControls(true, K);
+    EXPECT_NE(settings->welcomeText->text.find("<b>K</b> / <b>A</b>"), std::string::npos);
+    EXPECT_EQ(settings->helpText->text.find("<b>D</b>"), std::string::npos);
+    EXPECT_EQ(input.boundKey("R"), K);
+}
+
 TEST_F(SettingsManagerTest, RebindingTakesTheLowestHeldKey) {
     settings->init(276, 275, 0.5f, "Full screen");
     input.handleSdlEvent(sdl_test::keyEvent(engine::key::D, true));
