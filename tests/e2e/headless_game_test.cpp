@@ -124,6 +124,33 @@ TEST_F(HeadlessGame, SigtermAndSigintEndTheGameAtOnceWithItsSavesCommitted) {
     }
 }
 
+TEST_F(HeadlessGame, TheInstalledGameRunsFromAnyFolderWithItsMenuEntryAndIcon) {
+    const std::filesystem::path prefix = dir() / "prefix";
+    const std::filesystem::path build = std::filesystem::path(SPRINT_BIN_DIR).parent_path();
+    const std::string install = "cmake --install " + test_support::shellQuoted(build.string()) +
+                                " --prefix " + test_support::shellQuoted(prefix.string()) +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+
+    const std::string entry =
+        test_support::readWholeFile(prefix / "share/applications/sprint.desktop");
+    EXPECT_NE(entry.find("Exec=sprint\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=sprint\n"), std::string::npos) << entry;
+    const std::string icon =
+        test_support::readWholeFile(prefix / "share/icons/hicolor/256x256/apps/sprint.png");
+    EXPECT_TRUE(icon.starts_with("\x89PNG")) << "the icon is a PNG";
+
+    // Run from the root folder, far from the build: the game finds what it needs by itself.
+    const std::string play =
+        "cd / && " + test_support::shellQuoted((prefix / "bin/sprint").string()) +
+        " --headless --data-dir " + test_support::shellQuoted(dataDir().string()) + " --script " +
+        test_support::shellQuoted(script("first_visit.txt").string()) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(play.c_str()), 0);
+    const std::string log = test_support::readWholeFile(dataDir() / "log.txt");
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[warning]"), std::string::npos) << log;
+}
+
 TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRecord) {
     ASSERT_EQ(sprint({"--script", script("first_race.txt").string()}).exitCode, 0);
     const auto run = sprint({"--script", script("replay.txt").string()});
