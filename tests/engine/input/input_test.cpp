@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/input/sdl_events.h"
+#include "engine/log/log.h"
+
 namespace engine {
 namespace {
 
@@ -405,8 +410,8 @@ TEST(InputVirtualButtons, ATriggerHoldsItsLegPastHalfWay) {
         float value;
         bool held;
     };
-    for (const Case c : {Case{0.2f, false}, Case{0.49f, false}, Case{0.51f, true},
-                         Case{1.0f, true}, Case{0.1f, false}}) {
+    for (const Case c : {Case{0.2f, false}, Case{0.49f, false}, Case{0.51f, true}, Case{1.0f, true},
+                         Case{0.1f, false}}) {
         input.beginFrame();
         input.handleSdlEvent(controllerAxis(3, SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.value));
         input.beginFrame();
@@ -430,6 +435,39 @@ TEST(InputVirtualButtons, AnUnpluggedControllerLetsGoAndAnotherStillHolds) {
     removed.cdevice.which = 5;
     input.handleSdlEvent(removed);
     EXPECT_FALSE(input.getVirtualButton("L"));
+}
+
+TEST(InputVirtualButtons, AJoystickWithoutAStandardMappingIsIgnoredWithOneLogLine) {
+    Log log;
+    const auto recorder = log.addRecorder();
+    SdlEvents events(&log);
+    Input input;
+    input.setLog(&log);
+    // A stick of unknown kind: SDL knows no gamepad mapping for it.
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 5, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    if (SDL_IsGameController(index)) {
+        SDL_JoystickDetachVirtual(index);
+        GTEST_SKIP() << "this SDL maps every virtual joystick";
+    }
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    for (int frame = 0; frame < 3; ++frame) {
+        input.beginFrame();
+        events.pump(input);
+        input.eventsDelivered();
+    }
+    SDL_JoystickSetVirtualButton(stick, 4, 1);
+    input.beginFrame();
+    events.pump(input);
+    EXPECT_FALSE(input.getVirtualButton("L")) << "its buttons hold nothing";
+    const auto lines = recorder->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) {
+                                return l.text.find("no standard mapping") != std::string::npos;
+                            }),
+              1);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
 }
 
 TEST(InputVirtualButtons, APressBetweenTwoPhysicsStepsIsHeldForOneStep) {
