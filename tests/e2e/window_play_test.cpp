@@ -234,4 +234,12 @@ TEST_F(WindowedGame, TheMouseHeldOnTheOnScreenLegButtonsRunsA100m) {
     EXPECT_NE(pref("user_PB_100m"), STORED_NOTHING);
 }
 
+TEST_F(WindowedGame, AVirtualGamepadRunsA100mAndUnpluggedMidRaceTheGameGoesOn) {
+    launch("gamepad_race.txt");
+    const std::optional<int> exit = game_->waitFor(120s);
+    ASSERT_TRUE(exit.has_value()) << why();
+    EXPECT_EQ(*exit, 0) << why();
+    EXPECT_NE(pref("user_PB_100m"), STORED_NOTHING);
+}
+
 }  // namespace
