@@ -9,7 +9,7 @@ endif
 
 PREFIX     ?= /usr/local
 
-.PHONY: deps configure build test bench play install board-stop sanitize format clean
+.PHONY: deps configure build test bench play install board-stop sanitize fuzz format clean
 
 deps:
 	@bash scripts/install-deps
@@ -41,8 +41,18 @@ board-stop:
 sanitize:
 	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="$(CMAKE_FLAGS) -DSPRINT_SANITIZE=ON"
 
+# The fuzz targets of fuzz/ (clang's libFuzzer), each run for FUZZ_SECONDS on a copy of its
+# seed corpus, in a build folder of its own; findings fail the run.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSPRINT_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@bash scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan build-fuzz

@@ -526,6 +526,30 @@ int BoardService::start(const std::string& host, int port) {
     return bound;
 }
 
+BoardService::Answer BoardService::serveWrite(std::string_view route, const std::string& body,
+                                              const std::string& token) {
+    Request req;
+    req.method = route == "display-name" ? "PUT" : "POST";
+    req.path = "/v1/" + std::string(route == "display-name" ? "me/display-name" : route);
+    req.body = body;
+    if (!token.empty()) {
+        req.headers.emplace("Authorization", "Bearer " + token);
+    }
+    Response res;
+    if (route == "login") {
+        impl_->login(req, res);
+    } else if (route == "display-name") {
+        impl_->rename(req, res);
+    } else if (route == "scores") {
+        impl_->upload(req, res);
+    } else if (route == "friends") {
+        impl_->addFriend(req, res);
+    } else {
+        res.status = 404;
+    }
+    return {res.status, res.body};
+}
+
 void BoardService::stop() {
     impl_->http.stop();
     if (impl_->thread.joinable()) {

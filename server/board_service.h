@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace spdlog {
 class logger;
@@ -59,6 +60,16 @@ class BoardService {
     int start(const std::string& host, int port);
     /// Stops serving and joins the thread start() made. Safe to call twice.
     void stop();
+
+    /// What an in-process request got back.
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+    /// Serves one write request in-process, through the same handler a socket reaches, with
+    /// `token` as its bearer token (may be empty): `route` is "login", "display-name", "scores"
+    /// or "friends". For the fuzzing of request bodies; unknown routes answer 404.
+    Answer serveWrite(std::string_view route, const std::string& body, const std::string& token);
 
   private:
     struct Impl;

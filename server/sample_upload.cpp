@@ -34,7 +34,9 @@ std::string SampleUpload::racerRecord(const std::string& racerName, int raceEven
     r.racerName = racerName;
     r.finishTime = time;
     r.personalBests[static_cast<std::size_t>(raceEvent)] = time;
-    r.stats.fill(1.0f);
+    // The stats and arm speeds of a racer made with the default settings.
+    r.stats = {2.8875f, 200.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    r.armSpeeds.fill(1.0f);
     r.colours.fill({1.0f, 0.5f, 0.25f});
     r.proportions.fill(1.0f);
     r.height = 1.8f;

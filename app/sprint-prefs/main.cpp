@@ -18,6 +18,8 @@ using engine::PreferenceStore;
 using engine::PrefValue;
 
 constexpr int EXIT_FAILED = 1;
+/// The store was read but is damaged: what was printed is what could still be read.
+constexpr int EXIT_DAMAGED = 3;
 
 /// Thrown for a request the tool refuses (missing key, bad value); main prints it.
 struct ToolError {
@@ -28,13 +30,23 @@ std::filesystem::path storeFile(const std::filesystem::path& dataDir) {
     return dataDir / PreferenceStore::FILE_NAME;
 }
 
-/// The store to read from; a store that does not exist yet reads as empty and is not created.
-PreferenceStore openForReading(const std::filesystem::path& dataDir, engine::Log& log) {
+/// The store to read from, read without changing anything: a store that does not exist yet
+/// reads as empty and is not created; a damaged one reads as what can still be read, its damage
+/// named for main to report. Only the game salvages a damaged store.
+engine::StoreReading openForReading(const std::filesystem::path& dataDir, engine::Log& log) {
     const auto file = storeFile(dataDir);
     if (!std::filesystem::exists(file)) {
-        return PreferenceStore::inMemory(&log);
+        return {PreferenceStore::inMemory(&log), {}, false};
     }
-    return PreferenceStore(file, &log);
+    return PreferenceStore::openReadOnly(file, &log);
+}
+
+/// Prints the damage a reading found; whether there was any.
+bool reportDamage(const engine::StoreReading& reading) {
+    for (const std::string& line : reading.damage) {
+        std::fprintf(stderr, "sprint-prefs: %s\n", line.c_str());
+    }
+    return !reading.damage.empty();
 }
 
 /// A value as `get` prints it: floats in the save format's number text.
@@ -97,6 +109,15 @@ PrefValue parseValue(const std::string& type, const std::string& text) {
 void set(const std::filesystem::path& dataDir, const std::string& key, const std::string& type,
          const std::string& text, engine::Log& log) {
     PrefValue value = parseValue(type, text);  // before touching anything
+    const auto file = storeFile(dataDir);
+    if (std::filesystem::exists(file)) {
+        if (const engine::StoreReading reading = PreferenceStore::openReadOnly(file, &log);
+            reading.salvageNeeded) {
+            reportDamage(reading);
+            throw ToolError{"the store is damaged and was left as it is; the game salvages it "
+                            "when it next starts"};
+        }
+    }
     engine::ensureDataDir(dataDir);
     PreferenceStore store(storeFile(dataDir), &log);
     store.set(key, std::move(value));
@@ -131,10 +152,18 @@ int main(int argc, char** argv) {
     engine::Log log;  // stderr only: the game's log.txt is the game's
     log.addStderr();
     try {
-        if (dumpCommand->parsed()) {
-            dump(openForReading(dataDir, log));
-        } else if (getCommand->parsed()) {
-            get(openForReading(dataDir, log), key);
+        if (dumpCommand->parsed() || getCommand->parsed()) {
+            const engine::StoreReading reading = openForReading(dataDir, log);
+            // What reads is still printed: the damage is a finding, not a reason to hide it.
+            const bool damaged = reportDamage(reading);
+            if (dumpCommand->parsed()) {
+                dump(reading.store);
+            } else {
+                get(reading.store, key);
+            }
+            if (damaged) {
+                return EXIT_DAMAGED;
+            }
         } else if (setCommand->parsed()) {
             set(dataDir, key, type, text, log);
         }

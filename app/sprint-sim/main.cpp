@@ -9,14 +9,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/common/number_flags.h"
 #include "game/locomotion/runner_sim.h"
 #include "game/race/race_event.h"
 #include "game/sim/race_sim.h"
 
 namespace {
-
-/// Bad command lines exit with this code.
-constexpr int USAGE_ERROR = 2;
 
 int eventFromName(const std::string& name) {
     for (int e = game::RACE_EVENT_60M; e <= game::RACE_EVENT_400M; ++e) {
@@ -45,11 +43,11 @@ int main(int argc, char** argv) {
     std::string dataDir;
     app.add_option("--event", event, "60m, 100m, 200m or 400m")
         ->check(CLI::IsMember({"60m", "100m", "200m", "400m"}));
-    app.add_option("--bots", bots, "bots besides the player (0 to 7)")->check(CLI::Range(0, 7));
+    app.add_option("--bots", bots, "bots besides the player (0 to 7)")->check(app::integerIn(0, 7));
     app.add_option("--difficulty", difficulty,
                    "bot difficulty, above 0 and at most 1 (default: the race's own choice)")
-        ->check(CLI::Range(0.01f, 1.0f));
-    app.add_option("--seed", seed, "seed of the first race");
+        ->check(app::finiteIn(0.01, 1.0));
+    app.add_option("--seed", seed, "seed of the first race")->check(app::integerIn(0, UINT32_MAX));
     app.add_option("--player-policy", policy,
                    "rhythm (a bot's phases as the player's legs), none, or both (both legs held)")
         ->check(CLI::IsMember({"rhythm", "none", "both"}));
@@ -58,22 +56,14 @@ int main(int argc, char** argv) {
                  "an unreported lead-in race)");
     app.add_flag("--replay", replay, "replay each race from its recording and report it too");
     app.add_option("--repeat", repeat, "races, with seeds seed, seed + 1, ...")
-        ->check(CLI::Range(1, 100000));
+        ->check(app::integerIn(1, 100000));
     app.add_flag("--json", json, "print one JSON object");
     app.add_option("--data-dir", dataDir,
                    "an existing folder for the store file and the log (default: a temporary "
                    "folder, removed afterwards, so the user's own racers are never touched)")
         ->check(CLI::ExistingDirectory);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "sprint-sim: %s\n%s", e.what(), app.help().c_str());
-        return USAGE_ERROR;
-    }
+    if (auto exit = app::parseCommandLine(app, argc, argv, "sprint-sim"))
+        return *exit;
 
     game::RaceSimOptions options;
     options.raceEvent = eventFromName(event);

@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 #include <CLI/CLI.hpp>
 
+#include "app/common/number_flags.h"
 #include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/render/renderer.h"
@@ -22,6 +23,12 @@
 #include "game/shell/pref_keys.h"
 
 namespace {
+
+/// A headless frame shorter than a tenth of a millisecond or longer than a second is a typo.
+constexpr double MIN_FRAME_DT = 1e-4;
+constexpr double MAX_FRAME_DT = 1.0;
+/// About six months of frames at 60 per second.
+constexpr long MAX_FRAMES = 1'000'000'000;
 
 struct Options {
     bool windowed = false;
@@ -207,15 +214,17 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", o.dataDir, "folder of the saves and the log");
     app.add_option("--leaderboard", o.leaderboard, "address of the leaderboard service");
     app.add_option("--frame-dt", o.frameDt, "headless frame time in seconds")
-        ->check(CLI::PositiveNumber);
+        ->check(app::finiteIn(MIN_FRAME_DT, MAX_FRAME_DT));
     app.add_option("--frames", o.frames, "stop after this many frames")
-        ->check(CLI::NonNegativeNumber);
+        ->check(app::integerIn(0, MAX_FRAMES));
     app.add_option("--script", o.script, "automation script to run")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "save the last frame as a PNG");
     app.add_flag("--no-frame-cap", o.noFrameCap,
                  "draw as fast as possible, without vsync or frame cap (for measurements)");
-    app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)");
-    CLI11_PARSE(app, argc, argv);
+    app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)")
+        ->check(app::integerIn(0, UINT32_MAX));
+    if (auto exit = app::parseCommandLine(app, argc, argv, "sprint"))
+        return *exit;
     if (o.headless && o.frames < 0 && o.script.empty()) {
         std::fprintf(stderr, "sprint: --headless needs --frames N or --script FILE to end\n");
         return 2;

@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/prefs/store_file.h"
+#include "engine/prefs/store_salvage.h"
 
 namespace engine {
 namespace {
 
-// "SPRT": marks a SQLite file as this game's preference store.
-constexpr int APPLICATION_ID = 0x53505254;
 constexpr int LAYOUT_VERSION = 1;
 // Another process (the store tool) may hold the write lock for a moment. Opening may wait;
 // a commit at the end of a frame must not stall the game, so it gives up soon and retries
@@ -34,7 +34,7 @@ CREATE TABLE prefs (
     value
 ) WITHOUT ROWID;
 PRAGMA application_id = )sql" +
-           std::to_string(APPLICATION_ID) +
+           std::to_string(StoreFile::APPLICATION_ID) +
            ";\nPRAGMA user_version = " + std::to_string(LAYOUT_VERSION) + ";\nCOMMIT;\n";
 }
 
@@ -82,12 +82,6 @@ class ResetOnExit {
     sqlite3_stmt* statement_;
 };
 
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    return std::string(text != nullptr ? text : "",
-                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
 std::string localTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -120,6 +114,8 @@ struct PreferenceStore::Impl {
     std::set<std::string, std::less<>> dirty;
     bool dirtyAll = false;  // deleteAll since the last commit
     bool failing = false;   // the last commit failed (logged once per run of failures)
+    // Keys whose rows opened but whose values do not read as their type.
+    std::vector<std::string> unreadableKeys;
 
     ~Impl() { closeDatabase(); }
 
@@ -171,14 +167,16 @@ struct PreferenceStore::Impl {
         if (rc != SQLITE_ROW) {
             fail(rc, step);
         }
-        return columnText(statement.get(), 0);
+        return StoreFile::text(statement.get(), 0);
     }
 
-    void openDatabase() {
+    /// Opens the file for the store; read-only, it only reads the rows and closes again.
+    void openDatabase(bool readOnly = false) {
         const std::string name = file.empty() ? ":memory:" : file.string();
-        if (const int rc = sqlite3_open_v2(name.c_str(), &db,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            rc != SQLITE_OK) {
+        const int rc = readOnly ? StoreFile::openReadOnly(file, &db)
+                                : sqlite3_open_v2(name.c_str(), &db,
+                                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
             fail(rc, "open");
         }
         sqlite3_extended_result_codes(db, 1);
@@ -192,6 +190,13 @@ struct PreferenceStore::Impl {
         const bool empty = queryText("SELECT count(*) FROM sqlite_schema", "read layout") == "0";
         if (!empty) {
             checkLayout();
+        }
+        if (readOnly) {
+            if (!empty) {
+                loadValues();
+            }
+            closeDatabase();
+            return;
         }
         const std::string journal = queryText("PRAGMA journal_mode = WAL", "switch to WAL");
         if (!file.empty() && journal != "wal") {
@@ -218,7 +223,7 @@ struct PreferenceStore::Impl {
 
     /// Throws a damage failure unless the file is a preference store this code can read.
     void checkLayout() {
-        if (queryText("PRAGMA application_id", "read layout") != std::to_string(APPLICATION_ID)) {
+        if (queryText("PRAGMA application_id", "read layout") != std::to_string(StoreFile::APPLICATION_ID)) {
             throw SqliteFailure{SQLITE_NOTADB, "another program's database"};
         }
         try {
@@ -233,39 +238,16 @@ struct PreferenceStore::Impl {
         ResetOnExit reset(rows.get());
         int rc;
         while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            std::string key = columnText(rows.get(), 0);
-            if (auto value = readValue(rows.get())) {
+            std::string key = StoreFile::text(rows.get(), 0);
+            if (auto value = StoreFile::value(rows.get())) {
                 values.insert_or_assign(std::move(key), std::move(*value));
             } else {
-                report(LogLevel::warn,
-                       "preference store: ignoring the unreadable value of key \"" + key + "\"");
+                unreadableKeys.push_back(std::move(key));
             }
         }
         if (rc != SQLITE_DONE) {
             fail(rc, "read");
         }
-    }
-
-    static std::optional<PrefValue> readValue(sqlite3_stmt* row) {
-        const std::string type = columnText(row, 1);
-        const int storage = sqlite3_column_type(row, 2);
-        if (type == "int" && storage == SQLITE_INTEGER) {
-            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (value >= INT32_MIN && value <= INT32_MAX) {
-                return PrefValue(static_cast<int>(value));
-            }
-        } else if (type == "float" && storage == SQLITE_NULL) {
-            return PrefValue(std::nanf(""));  // SQLite keeps NaN as NULL
-        } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-            // Written as the double of a float, so converting back is exact.
-            const double value = sqlite3_column_double(row, 2);
-            if (!std::isfinite(value) || std::fabs(value) <= 3.4028234663852886e38) {
-                return PrefValue(static_cast<float>(value));
-            }
-        } else if (type == "string" && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
-            return PrefValue(columnText(row, 2));
-        }
-        return std::nullopt;
     }
 
     void closeDatabase() {
@@ -359,26 +341,107 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log* log)
     impl_->log = log;
     try {
         impl_->openDatabase();
+        // A row of the wrong type stays in the file untouched; writing its key replaces it.
+        for (const std::string& key : impl_->unreadableKeys) {
+            impl_->report(LogLevel::warn,
+                          "preference store: ignoring the unreadable value of key \"" + key + "\"");
+        }
         return;
     } catch (const SqliteFailure& failure) {
         impl_->closeDatabase();
         impl_->values.clear();
+        impl_->unreadableKeys.clear();
         if (!isDamage(failure.code)) {
             throw PreferenceStoreError("cannot open the preference store " + file.string() + " (" +
                                        failure.message + ")");
         }
-        const std::filesystem::path movedTo = moveAside(file);
-        impl_->report(LogLevel::error, "the preference store " + file.string() + " is damaged (" +
-                                           failure.message + "); moved it to " + movedTo.string() +
-                                           " and started a new, empty store");
+        salvage(failure.message);
     }
+}
+
+void PreferenceStore::salvage(const std::string& damage) {
+    // The damaged file is kept as it was; what can still be read goes into the new store.
+    const std::filesystem::path movedTo = moveAside(impl_->file);
+    StoreSalvage salvaged = StoreSalvage::read(movedTo);
     try {
         impl_->openDatabase();
     } catch (const SqliteFailure& failure) {
         impl_->closeDatabase();
-        throw PreferenceStoreError("cannot start a new preference store " + file.string() + " (" +
-                                   failure.message + ")");
+        throw PreferenceStoreError("cannot start a new preference store " + impl_->file.string() +
+                                   " (" + failure.message + ")");
     }
+    const std::string file = impl_->file.string();
+    if (!salvaged.opened) {
+        impl_->report(LogLevel::error, "the preference store " + file + " is damaged (" + damage +
+                                           "); moved it to " + movedTo.string() +
+                                           " and started a new, empty store");
+        return;
+    }
+    impl_->report(LogLevel::error, "the preference store " + file + " is damaged (" + damage +
+                                       "); moved it to " + movedTo.string() + " and copied its " +
+                                       std::to_string(salvaged.values.size()) +
+                                       " readable keys into a new store");
+    for (const std::string& line : lossLines(salvaged)) {
+        impl_->report(LogLevel::error, "preference store: " + line);
+    }
+    for (auto& [key, value] : salvaged.values) {
+        set(key, std::move(value));
+    }
+    commit();
+}
+
+std::vector<std::string> PreferenceStore::lossLines(const StoreSalvage& salvaged) {
+    std::vector<std::string> lines;
+    for (const std::string& key : salvaged.lostKeys) {
+        lines.push_back("the value of key \"" + key + "\" could not be read and is lost");
+    }
+    if (salvaged.unlisted) {
+        lines.emplace_back("some rows could not be read at all; their keys are lost");
+    }
+    return lines;
+}
+
+StoreReading PreferenceStore::openReadOnly(const std::filesystem::path& file, Log* log) {
+    StoreReading reading{PreferenceStore({}, log, ReadOnlyTag{}), {}, false};
+    Impl& impl = *reading.store.impl_;
+    impl.file = file;
+    const bool hadIndex = StoreFile::indexExists(file);
+    try {
+        impl.openDatabase(true);
+        if (!hadIndex) {
+            StoreFile::removeIndex(file);
+        }
+    } catch (const SqliteFailure& failure) {
+        impl.closeDatabase();
+        if (!hadIndex) {
+            StoreFile::removeIndex(file);
+        }
+        impl.values.clear();
+        if (!isDamage(failure.code)) {
+            throw PreferenceStoreError("cannot read the preference store " + file.string() + " (" +
+                                       failure.message + ")");
+        }
+        // What the game's salvage would keep, read without changing the file.
+        StoreSalvage salvaged = StoreSalvage::read(file);
+        reading.salvageNeeded = true;
+        reading.damage.push_back("the preference store " + file.string() + " is damaged (" +
+                                 failure.message + ")");
+        for (std::string& line : lossLines(salvaged)) {
+            reading.damage.push_back(std::move(line));
+        }
+        impl.values = std::move(salvaged.values);
+        return reading;
+    }
+    for (const std::string& key : impl.unreadableKeys) {
+        reading.damage.push_back("the value of key \"" + key + "\" does not read as its type");
+    }
+    return reading;
+}
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log* log, ReadOnlyTag)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->file = file;
+    impl_->log = log;
 }
 
 PreferenceStore PreferenceStore::inMemory(Log* log) {

@@ -11,6 +11,8 @@
 namespace engine {
 
 class Log;
+class StoreSalvage;
+struct StoreReading;
 
 /// A stored value: an int, a single-precision float or a (UTF-8) string.
 using PrefValue = std::variant<int, float, std::string>;
@@ -34,13 +36,20 @@ class PreferenceStore {
     /// The store's file name inside the data directory.
     static constexpr const char* FILE_NAME = "prefs.sqlite3";
 
-    /// Opens the store file, creating it if absent. A file that is not a sound store (garbage,
-    /// truncated, another layout) is moved aside to "<file>.corrupt-YYYYMMDD-HHMMSS" (local
-    /// time), which is logged as an error, and a new empty store is started. Throws
-    /// PreferenceStoreError if the file cannot be opened or written (e.g. its directory is
-    /// missing or read-only). log may be null (messages then go to stderr); it must outlive
-    /// the store.
+    /// Opens the store file, creating it if absent. A row whose value does not read as its type
+    /// is logged, left in the file and not loaded. A file that is not a sound store is moved
+    /// aside to "<file>.corrupt-YYYYMMDD-HHMMSS" (local time) and kept there as it was, and a
+    /// new store is started: one that opens but holds unreadable rows (a damaged page) gets
+    /// every row that still reads, and each lost key is logged; one that does not open at all
+    /// (garbage, another program's database) starts empty. Throws PreferenceStoreError if the
+    /// file cannot be opened or written (e.g. its directory is missing or read-only). log may
+    /// be null (messages then go to stderr); it must outlive the store.
     explicit PreferenceStore(const std::filesystem::path& file, Log* log = nullptr);
+    /// Looks at an existing store file without changing it or anything beside it: never moves,
+    /// creates or salvages. The reading holds every value that reads (for a damaged file, what
+    /// the salvage above would keep) and names each fault found. Throws PreferenceStoreError
+    /// when the file cannot be read at all (missing, no permission).
+    static StoreReading openReadOnly(const std::filesystem::path& file, Log* log = nullptr);
     /// A store that keeps its values in memory only, for tests.
     static PreferenceStore inMemory(Log* log = nullptr);
 
@@ -89,8 +98,26 @@ class PreferenceStore {
     const std::filesystem::path& file() const;
 
   private:
+    struct ReadOnlyTag {};
+    PreferenceStore(const std::filesystem::path& file, Log* log, ReadOnlyTag);
+    /// Moves the damaged file aside and starts the new store with what can be read from it.
+    void salvage(const std::string& damage);
+    /// One line for each loss a salvage met.
+    static std::vector<std::string> lossLines(const StoreSalvage& salvaged);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+/// What a look at a store file found (PreferenceStore::openReadOnly).
+struct StoreReading {
+    /// Every value that reads; its writes are never saved.
+    PreferenceStore store;
+    /// One line per fault found, empty for a sound store.
+    std::vector<std::string> damage;
+    /// The file is damaged beyond rows of the wrong type: the game would move it aside and
+    /// salvage it.
+    bool salvageNeeded = false;
 };
 
 }  // namespace engine

@@ -37,10 +37,15 @@ engine::Ref<engine::RenderSettings> EnvironmentController::settings() const {
 }
 
 void EnvironmentController::setTheme(int theme) {
-    if (theme < 0 || theme >= themeCount()) {
+    // A theme the game does not have (a damaged store) shows SUNNY and is left stored until
+    // the user picks another.
+    const bool known = theme >= 0 && theme < themeCount();
+    if (!known) {
         if (services().log) {
-            services().log->warn("theme {} is not one of the {} themes: SUNNY is shown", theme,
-                                 themeCount());
+            services().log->warn(
+                "the stored setting \"{}\" is out of range ({} is not one of the {} themes): "
+                "SUNNY is shown until another is picked",
+                PrefKeys::THEME, theme, themeCount());
         }
         theme = SUNNY;
     }
@@ -56,7 +61,7 @@ void EnvironmentController::setTheme(int theme) {
     if (auto color = themeValue(trackColors, theme); color && trackMaterial)
         trackMaterial->color = *color;
     applyLight(theme);
-    if (services().prefs)
+    if (known && services().prefs)
         services().prefs->setInt(PrefKeys::THEME, theme);
     applyRain(theme == OVERCAST);
 }

@@ -68,7 +68,8 @@ class EnvironmentController : public engine::Cloneable<EnvironmentController> {
     /// currentTheme = theme, then setTheme(theme).
     void init(int theme);
     /// Applies the theme's look, stores it under "Theme" and makes it currentTheme. A theme
-    /// outside 0..themeCount()-1 (a damaged store) is logged and SUNNY is applied and stored.
+    /// outside 0..themeCount()-1 (a damaged store) is logged and SUNNY is applied; the stored
+    /// theme is then left as it is.
     void setTheme(int theme);
     /// One theme on, wrapping from the last to SUNNY.
     void nextTheme();

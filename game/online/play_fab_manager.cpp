@@ -17,6 +17,7 @@
 #include "engine/prefs/preference_store.h"
 #include "game/online/leaderboard_page.h"
 #include "game/online/online_worker.h"
+#include "game/online/service_url.h"
 #include "game/racer/upload_package.h"
 
 namespace game {
@@ -175,6 +176,14 @@ bool PlayFabManager::online() {
     }
     if (serviceUrl_.empty())
         return false;
+    if (const std::string problem = ServiceUrl::problem(serviceUrl_); !problem.empty()) {
+        if (engine::Log* log = services().log) {
+            log->error("the leaderboard address \"{}\" cannot be used ({}): playing offline",
+                       ServiceUrl::shortened(serviceUrl_), problem);
+        }
+        serviceUrl_.clear();  // offline for the rest of the run, logged once
+        return false;
+    }
     if (!worker_)
         worker_ = std::make_unique<OnlineWorker>();
     if (!client_)

@@ -9,6 +9,7 @@
 
 #include "engine/text/number_text.h"
 #include "game/racer/player_attributes.h"
+#include "game/racer/record_ranges.h"
 
 namespace game {
 namespace {
@@ -173,6 +174,10 @@ RecordResult<PathsForEventRecord> PathsForEventRecord::decode(std::string_view t
     if (*length < 0) {
         return RecordError{fmt::format("piece 0 (pathLength) is negative: {}", *length)};
     }
+    // Before the lists are read: a huge length would reserve memory for values never there.
+    if (*length > RecordRanges::MAX_PATH_LENGTH) {
+        return RecordError{fmt::format("piece 0 (pathLength) is out of range: {}", *length)};
+    }
     if (count < PIECE_COUNT) {
         return RecordError{
             fmt::format("the paths-for-event record has {} pieces, {} needed", count, PIECE_COUNT)};
@@ -198,6 +203,9 @@ RecordResult<PathsForEventRecord> PathsForEventRecord::decode(std::string_view t
             return RecordError{list.error()};
         }
         *intLists[i] = std::move(list.value());
+    }
+    if (std::string problem = RecordRanges::pathsProblem(r); !problem.empty()) {
+        return RecordError{std::move(problem)};
     }
     return r;
 }

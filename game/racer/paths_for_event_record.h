@@ -37,7 +37,8 @@ struct PathsForEventRecord {
     std::string encode() const;
     /// Reads a stored text. Fails, saying which piece and why, when it has fewer than 8
     /// pieces, pathLength or leanLockTick is not an int, pathLength is negative, a list holds
-    /// fewer than pathLength values, or one of its first pathLength values does not parse.
+    /// fewer than pathLength values, or one of its first pathLength values does not parse,
+    /// or a value is outside what the game can record (RecordRanges).
     /// Values after the first pathLength of a list are ignored.
     static RecordResult<PathsForEventRecord> decode(std::string_view text);
 };

@@ -5,6 +5,7 @@
 #include "engine/text/number_text.h"
 #include "engine/text/split.h"
 #include "game/racer/player_attributes.h"
+#include "game/racer/record_ranges.h"
 
 namespace game {
 namespace {
@@ -255,6 +256,9 @@ RecordResult<RacerRecord> RacerRecord::decode(std::string_view text) {
     f.numbers(r.armSpeeds);
     if (!f.ok()) {
         return RecordError{f.error()};
+    }
+    if (std::string problem = RecordRanges::racerProblem(r); !problem.empty()) {
+        return RecordError{std::move(problem)};
     }
     return r;
 }

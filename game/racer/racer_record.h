@@ -25,9 +25,10 @@ struct RacerRecord {
     float finishTime = -1;
     std::array<float, 4> personalBests{-1, -1, -1, -1};
     std::string resultString;
+    // A record made here holds a racer of the default settings, so it reads back as one.
     /// POWER, TRANSITION_PIVOT_SPEED, QUICKNESS, KNEE_DOMINANCE, TURNOVER, FITNESS,
     /// LAUNCH_POWER, CURVE_POWER, CRUISE.
-    std::array<float, 9> stats{};
+    std::array<float, 9> stats{2.8875f, 200, 1, 1, 1, 1, 1, 1, 1};
     /// Mesh numbers, material numbers and colours of dummy, top, bottoms, shoes, socks,
     /// headband, sleeve.
     std::array<int, 7> meshNumbers{};
@@ -35,13 +36,13 @@ struct RacerRecord {
     std::array<Colour, 7> colours{};
     /// headX, headY, headZ, neckX .. neckZ, torsoX .. torsoZ, armX .. armZ, legX .. legZ,
     /// feetX .. feetZ.
-    std::array<float, 18> proportions{};
+    std::array<float, 18> proportions{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     float height = 0;
     float weight = 0;
     int animatorNum = 0;
     int leadLeg = 0;
     /// armSpeedFlexL, armSpeedExtendL, armSpeedFlexR, armSpeedExtendR.
-    std::array<float, 4> armSpeeds{};
+    std::array<float, 4> armSpeeds{1, 1, 1, 1};
 
     bool operator==(const RacerRecord&) const = default;
 
@@ -54,8 +55,8 @@ struct RacerRecord {
     /// The stored text; fails when a text field holds ":" (it would split the record).
     RecordResult<std::string> encode() const;
     /// Reads a stored text. Fails, saying which field and why, when it has fewer than 64
-    /// fields or a number field or colour list does not parse; fields after the 64th are
-    /// ignored.
+    /// fields, a number field or colour list does not parse, or a value is outside what the
+    /// game can produce (RecordRanges); fields after the 64th are ignored.
     static RecordResult<RacerRecord> decode(std::string_view text);
 
     /// "r,g,b,": every value followed by ",".

@@ -2,11 +2,14 @@
 
 #include <limits>
 
+#include <fmt/core.h>
+
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/text/number_text.h"
 #include "engine/text/split.h"
+#include "game/creator/clothing_manager.h"
 #include "game/race/race_event.h"
 #include "game/race/score_calculator.h"
 #include "game/racer/player_attributes.h"
@@ -19,6 +22,10 @@ namespace game {
 namespace {
 
 constexpr std::string_view NO_RECORD_NAME = "None";
+// Fields of the racer record that the catalogue bounds.
+constexpr int FIRST_MESH_FIELD = 17;
+constexpr int FIRST_MATERIAL_FIELD = 24;
+constexpr int ANIMATOR_NUM_FIELD = 58;
 
 bool isLegalNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
@@ -136,6 +143,33 @@ void RacerStore::sendToLeaderboard(const PlayerAttributes& a, int raceEvent,
     }
 }
 
+std::string RacerStore::catalogueProblem(const RacerRecord& record) const {
+    const auto outOfRange = [](int field, int value) {
+        return fmt::format("field {} ({}) is out of range: {}", field,
+                           RacerRecord::fieldName(field), value);
+    };
+    if (record.animatorNum >= RacerFactory::runningStyleCount()) {
+        return outOfRange(ANIMATOR_NUM_FIELD, record.animatorNum);
+    }
+    const engine::Ref<ClothingManager> catalogue = factory_->clothingManager();
+    if (!catalogue) {
+        return {};
+    }
+    // An article the catalogue has no entries for shows nothing whatever the number.
+    for (std::size_t i = 0; i < ClothingManager::ARTICLES.size(); ++i) {
+        const int meshes = catalogue->meshCount(ClothingManager::ARTICLES[i]);
+        const int materials = catalogue->materialCount(ClothingManager::ARTICLES[i]);
+        if (meshes > 0 && record.meshNumbers[i] >= meshes) {
+            return outOfRange(FIRST_MESH_FIELD + static_cast<int>(i), record.meshNumbers[i]);
+        }
+        if (materials > 0 && record.materialNumbers[i] >= materials) {
+            return outOfRange(FIRST_MATERIAL_FIELD + static_cast<int>(i),
+                              record.materialNumbers[i]);
+        }
+    }
+    return {};
+}
+
 RecordResult<RacerStore::StoredRacer> RacerStore::readRacer(const std::string& id, int raceEvent,
                                                             bool fromLeaderboard) const {
     std::string recordText, pathsText;
@@ -164,6 +198,9 @@ RecordResult<RacerStore::StoredRacer> RacerStore::readRacer(const std::string& i
     auto record = RacerRecord::decode(recordText);
     if (!record) {
         return RecordError{record.error()};
+    }
+    if (std::string problem = catalogueProblem(record.value()); !problem.empty()) {
+        return RecordError{std::move(problem)};
     }
     if (fromLeaderboard) {
         record->id = id;  // the downloaded record carries its uploader's ID

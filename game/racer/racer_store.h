@@ -97,6 +97,8 @@ class RacerStore {
         RacerRecord record;
         PathsForEventRecord paths;
     };
+    /// Why the record's running style or clothing is not one the game has, or "".
+    std::string catalogueProblem(const RacerRecord& record) const;
     RecordResult<StoredRacer> readRacer(const std::string& id, int raceEvent,
                                         bool fromLeaderboard) const;
     void sendToLeaderboard(const PlayerAttributes& attributes, int raceEvent,

@@ -127,6 +127,8 @@ class RacerFactory {
     /// The clothing catalogue that dresses the template's seven articles (its article
     /// renderers, the default outfit); the template is dressed as soon as both exist.
     void setClothingManager(engine::Ref<ClothingManager> clothingManager);
+    /// The catalogue wired by setClothingManager (null before).
+    engine::Ref<ClothingManager> clothingManager() const { return clothingManager_; }
 
     /// The template (rebuilt if it was destroyed). Inactive: it runs nothing and is not found.
     engine::Ref<engine::GameObject> racerTemplate();

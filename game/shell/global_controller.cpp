@@ -10,6 +10,7 @@
 #include "engine/input/key_code.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/prefs/setting_reader.h"
 #include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -47,6 +48,8 @@ constexpr int KEY_LEFT_ARROW = 276;
 constexpr int KEY_RIGHT_ARROW = 275;
 constexpr const char* FIRST_RUN_DISPLAY_MODE = "Full screen";
 constexpr int FIRST_RUN_CHARACTER_SLOTS = 1;
+/// More free slots than the ranks can ever give: a larger stored count is damage.
+constexpr int MAX_CHARACTER_SLOTS = 1000;
 /// The cover's alpha moves by this much a frame: ten frames to cover or uncover.
 constexpr float FADE_STEP = 0.1f;
 constexpr const char* BUTTON_TAG = "Button";
@@ -120,13 +123,23 @@ void GlobalController::start() {
     startRoutine("handleLogin", handleLogin(false, true));
 
     // 6. The stored settings.
-    prefs().getFloat(PrefKeys::AUDIO_VOLUME);  // read, applied by the volume control
-    downloadedGhosts = prefs().getInt(PrefKeys::DOWNLOADED_GHOSTS);
-    const int charSlots = prefs().getInt(PrefKeys::CHARACTER_SLOTS);
+    // A value out of its range (a damaged store) is used as its default, logged once and left
+    // stored until the user changes the setting.
+    engine::SettingReader settings(prefs(), &log());
+    audioVolume = settings.getFloat(PrefKeys::AUDIO_VOLUME, 0.0f, 1.0f, FIRST_RUN_AUDIO_VOLUME);
+    downloadedGhosts =
+        settings.getInt(PrefKeys::DOWNLOADED_GHOSTS, 0, std::numeric_limits<int>::max(), 0);
+    const int charSlots = settings.getInt(PrefKeys::CHARACTER_SLOTS, 0, MAX_CHARACTER_SLOTS,
+                                          FIRST_RUN_CHARACTER_SLOTS);
     const std::string displayMode = prefs().getString(PrefKeys::DISPLAY_MODE);
-    const float cameraDistance = prefs().getFloat(PrefKeys::CAMERA_DISTANCE);
-    const int cameraGameplayMode = prefs().getInt(PrefKeys::CAMERA_GAMEPLAY_MODE);
-    const int cameraReplayMode = prefs().getInt(PrefKeys::CAMERA_REPLAY_MODE);
+    const float cameraDistance = settings.getFloat(
+        PrefKeys::CAMERA_DISTANCE, CameraController::MIN_CAMERA_DISTANCE,
+        CameraController::MAX_CAMERA_DISTANCE, FIRST_RUN_CAMERA_DISTANCE);
+    const int cameraGameplayMode =
+        settings.getInt(PrefKeys::CAMERA_GAMEPLAY_MODE, 0, CameraController::MODE_COUNT - 1,
+                        CameraController::SIDE_RIGHT);
+    const int cameraReplayMode = settings.getInt(
+        PrefKeys::CAMERA_REPLAY_MODE, 0, CameraController::MODE_COUNT - 1, CameraController::TV);
     const int controlsLeft = prefs().getInt(PrefKeys::CONTROLS_LEFT);
     const int controlsRight = prefs().getInt(PrefKeys::CONTROLS_RIGHT);
 

@@ -268,6 +268,9 @@ class GlobalController : public engine::Component {
     engine::Ref<engine::GameObject> previewCamera_creation;
     bool lbUpdate = false;
     int downloadedGhosts = 0;
+    /// The stored "Audio Volume" as start-up read it (its default when out of range), for the
+    /// volume control to apply.
+    float audioVolume = 0.04f;
 
   private:
     engine::PreferenceStore& prefs() const;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/common/number_flags.h"
 #include "server/board_keys.h"
 #include "server/board_service.h"
 #include "server/sample_upload.h"
@@ -22,6 +23,15 @@
 #include "server/upload_check.h"
 
 namespace {
+
+// The flags' ranges: beyond them a value is a typo, not a configuration.
+constexpr long long MAX_THREADS = 4096;
+constexpr double MIN_RATE = 0.001;
+constexpr double MAX_RATE = 1e6;
+constexpr long long MAX_BODY = 1LL << 30;
+constexpr long long MAX_SEED_PLAYERS = 100'000'000;
+// Each body is a run slower than the last by 0.01 s, from 2.5 times the event's floor.
+constexpr long long MAX_SEED_BODIES = 1000;
 
 struct SeedOptions {
     int players = 100'000;
@@ -109,21 +119,30 @@ int main(int argc, char** argv) {
     bool verbose = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
     app.add_option("--db", db, "the SQLite store file (created when absent)");
-    app.add_option("--threads", limits.threads, "worker threads (one per open connection)");
-    app.add_option("--rate", limits.ratePerSecond, "requests per second per session token");
-    app.add_option("--burst", limits.rateBurst, "requests at once per session token");
-    app.add_option("--max-body", limits.maxBody, "largest request body in bytes");
+    app.add_option("--threads", limits.threads, "worker threads (one per open connection)")
+        ->check(app::integerIn(1, MAX_THREADS));
+    app.add_option("--rate", limits.ratePerSecond, "requests per second per session token")
+        ->check(app::finiteIn(MIN_RATE, MAX_RATE));
+    app.add_option("--burst", limits.rateBurst, "requests at once per session token")
+        ->check(app::finiteIn(1, MAX_RATE));
+    app.add_option("--max-body", limits.maxBody, "largest request body in bytes")
+        ->check(app::integerIn(1, MAX_BODY));
     app.add_flag("--verbose", verbose, "log every request line (never tokens or bodies)");
     SeedOptions seedOptions;
     auto* seedCommand = app.add_subcommand("seed", "fill a store for a load test and exit");
     seedCommand->fallthrough();
-    seedCommand->add_option("--players", seedOptions.players, "players to make");
-    seedCommand->add_option("--board", seedOptions.board, "race event board (0 to 3)");
-    seedCommand->add_option("--tokens", seedOptions.tokens, "players that get a session token");
+    seedCommand->add_option("--players", seedOptions.players, "players to make")
+        ->check(app::integerIn(0, MAX_SEED_PLAYERS));
+    seedCommand->add_option("--board", seedOptions.board, "race event board (0 to 3)")
+        ->check(app::integerIn(0, 3));
+    seedCommand->add_option("--tokens", seedOptions.tokens, "players that get a session token")
+        ->check(app::integerIn(0, MAX_SEED_PLAYERS));
     seedCommand->add_option("--tokens-file", seedOptions.tokensFile, "where the tokens go");
-    seedCommand->add_option("--bodies", seedOptions.bodies, "upload bodies to write");
+    seedCommand->add_option("--bodies", seedOptions.bodies, "upload bodies to write")
+        ->check(app::integerIn(0, MAX_SEED_BODIES));
     seedCommand->add_option("--bodies-file", seedOptions.bodiesFile, "where the bodies go");
-    CLI11_PARSE(app, argc, argv);
+    if (auto exit = app::parseCommandLine(app, argc, argv, "sprint-board"))
+        return *exit;
 
     try {
         if (*seedCommand) {

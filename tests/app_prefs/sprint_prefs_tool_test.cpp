@@ -1,10 +1,12 @@
 // Runs the built sprint-prefs tool against a scratch data directory.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -156,17 +158,64 @@ TEST_F(SprintPrefsTool, AnUnwritableDataDirectoryIsAnError) {
     EXPECT_NE(err.find("cannot use data directory " + place), std::string::npos) << err;
 }
 
-TEST_F(SprintPrefsTool, ADamagedStoreIsMovedAsideAndReportedOnStderr) {
+/// Every file of the data directory with its bytes.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = slurp(entry.path());
+    }
+    return files;
+}
+
+TEST_F(SprintPrefsTool, ADamagedStoreIsReportedAndLeftAsItIs) {
+    const struct {
+        const char* name;
+        const char* sql;  // run on a sound store holding "Theme" = 2; null writes garbage
+        const char* reported;
+        const char* printed;
+    } cases[] = {
+        {"not a database", nullptr, "is damaged", "{}\n"},
+        {"another program's database", "PRAGMA application_id = 7", "another program's database",
+         "{}\n"},
+        {"a row of the wrong type",
+         "INSERT INTO prefs VALUES ('Camera Distance', 'float', 'far')",
+         "\"Camera Distance\" does not read as its type",
+         "{\"Theme\": {\"type\": \"int\", \"value\": 2}}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataDir_);
+        mustRun({"set", "Theme", "int", "2"});
+        const auto file = dataDir_ / "prefs.sqlite3";
+        if (c.sql == nullptr) {
+            std::ofstream(file, std::ios::trunc) << "this is not a database";
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const auto before = filesOf(dataDir_);
+
+        const ToolRun dumped = run({"dump"});
+        EXPECT_EQ(dumped.exitCode, 3);
+        EXPECT_NE(dumped.err.find(c.reported), std::string::npos) << dumped.err;
+        EXPECT_EQ(dumped.out, c.printed);
+        const ToolRun got = run({"get", "Theme"});
+        EXPECT_NE(got.exitCode, 0);
+        EXPECT_NE(got.err.find(c.reported), std::string::npos) << got.err;
+        EXPECT_EQ(filesOf(dataDir_), before);
+    }
+}
+
+TEST_F(SprintPrefsTool, SettingIntoAStoreTheGameWouldSalvageIsRefused) {
     std::filesystem::create_directories(dataDir_);
     std::ofstream(dataDir_ / "prefs.sqlite3") << "this is not a database";
-    const ToolRun dumped = mustRun({"dump"});
-    EXPECT_EQ(nlohmann::json::parse(dumped.out), nlohmann::json::object());
-    EXPECT_NE(dumped.err.find("is damaged"), std::string::npos) << dumped.err;
-    bool movedAside = false;
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir_)) {
-        movedAside |= entry.path().filename().string().rfind("prefs.sqlite3.corrupt-", 0) == 0;
-    }
-    EXPECT_TRUE(movedAside);
+    const auto before = filesOf(dataDir_);
+    const ToolRun result = run({"set", "Theme", "int", "1"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("the game salvages it"), std::string::npos) << result.err;
+    EXPECT_EQ(filesOf(dataDir_), before);
 }
 
 }  // namespace

@@ -116,17 +116,20 @@ TEST_F(EnvironmentControllerTest, SteppingWrapsAtBothEnds) {
     }
 }
 
-TEST_F(EnvironmentControllerTest, AStoredThemeOutOfRangeFallsBackToSunny) {
+TEST_F(EnvironmentControllerTest, AStoredThemeOutOfRangeShowsSunnyAndStaysStoredUntilPicked) {
     for (int stored : {5, -1, 1000}) {
         SCOPED_TRACE(stored);
         env->init(EC::NIGHT);
         recorder->clear();
         // What start-up does with a damaged "Theme".
+        prefs.setInt("Theme", stored);
         env->currentTheme = stored;
         env->setTheme(stored);
-        expectLook(EC::SUNNY);
-        EXPECT_TRUE(recorder->contains(engine::LogLevel::warn, "theme"));
-        // Stepping goes on from the theme shown.
+        EXPECT_EQ(env->currentTheme, EC::SUNNY);
+        EXPECT_EQ(scenery.renderSettings->skybox, env->skyboxMaterials[EC::SUNNY]);
+        EXPECT_EQ(prefs.getInt("Theme"), stored);
+        EXPECT_TRUE(recorder->contains(engine::LogLevel::warn, "\"Theme\""));
+        // Stepping goes on from the theme shown, and the user's pick replaces the stored one.
         env->nextTheme();
         expectLook(EC::PINK);
     }

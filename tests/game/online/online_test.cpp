@@ -533,17 +533,32 @@ TEST_F(LeaderboardScreenTest, NoConnectionWhenSignedOutOrTheReadFails) {
 }
 
 TEST_F(LeaderboardScreenTest, AFailedDownloadUnlocksTheRowsAndSaysSo) {
+    openScreen(board.url());
+    // A valid download with one value of its record or run spoiled.
+    const auto spoiled = [this](bool inRecord, std::size_t field, const std::string& value) {
+        auto data = RacerData::decode(validRacerData()).value();
+        std::string& text = inRecord ? data.record : data.paths;
+        auto fields = engine::split(text, ':');
+        fields[field] = value;
+        text = engine::join(fields, ":");
+        return data.encode();
+    };
     const struct {
         const char* what;
         Mode mode;
-        bool validData;
-    } cases[] = {{"entry read fails", Mode::ErrorStatus, true},
-                 {"racer data does not load", Mode::Normal, false}};
-    openScreen(board.url());
+        std::string data;
+    } cases[] = {
+        {"entry read fails", Mode::ErrorStatus, validRacerData()},
+        {"racer data does not load", Mode::Normal, "garbage&more"},
+        {"a stat is NaN", Mode::Normal, spoiled(true, 8, "NaN")},
+        {"a stat is 1E+30", Mode::Normal, spoiled(true, 16, "1E+30")},
+        {"a proportion is NaN", Mode::Normal, spoiled(true, 50, "NaN")},
+        {"a speed of the run is infinite", Mode::Normal,
+         spoiled(false, 2, "Infinity," + engine::join(std::vector<std::string>(30, "1"), ","))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         board.mode = Mode::Normal;
-        board.setRacerData(c.validData ? validRacerData() : "garbage&more");
+        board.setRacerData(c.data);
         load([this] { lbm->init(1); });
         board.mode = c.mode;
         ASSERT_TRUE(rowButton(1)->click());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/random.h"
 #include "engine/text/split.h"
@@ -23,31 +26,48 @@ float exactFloat(engine::Random& random) {
     return static_cast<float>(random.range(-9999, 10000)) / 16.0f;
 }
 
+/// A value in [min, max] with at most four decimals, which the number text holds exactly.
+float narrow(engine::Random& random, float min, float max) {
+    return std::clamp(std::round(random.range(min, max) * 10000.0f) / 10000.0f, min, max);
+}
+
+/// A value of `number` folded into [0, limit) (fmod is exact, so the value stays exact).
+float folded(float v, float limit) {
+    return std::fmod(std::fabs(v), limit);
+}
+
+/// A record of random values of the kinds the game stores: the wide fields (times, height,
+/// weight, colours) from `number`, the narrow ones (stats, body, arm speeds) within what the
+/// game's draws give.
 RacerRecord randomRecord(engine::Random& random, float (*number)(engine::Random&)) {
     RacerRecord r;
     r.id = "Name " + std::to_string(random.range(0, 1000)) + "_Who_123456789";
     r.racerName = random.range(0, 2) ? "玩家" : "Ann Lee 2";
-    r.finishTime = number(random);
+    r.finishTime = folded(number(random), 90.0f);
     for (float& v : r.personalBests)
-        v = random.range(0, 3) == 0 ? -1.0f : number(random);
+        v = random.range(0, 3) == 0 ? -1.0f : folded(number(random), 86400.0f);
     r.resultString = random.range(0, 2) ? "" : "<color=blue>玩家</color>     10.46  ";
-    for (float& v : r.stats)
-        v = number(random);
+    const std::pair<float, float> stats[] = {{2.7f, 3.0f},   {200, 200},     {0.95f, 1},
+                                             {0.9f, 1.09f},  {0.95f, 1.04f}, {0.8f, 1},
+                                             {0.87f, 1.11f}, {1, 1},         {0.5f, 1}};
+    for (std::size_t i = 0; i < r.stats.size(); ++i)
+        r.stats[i] = narrow(random, stats[i].first, stats[i].second);
     for (int& v : r.meshNumbers)
-        v = random.range(-3, 40);
+        v = random.range(0, 40);
     for (int& v : r.materialNumbers)
         v = random.range(0, 40);
     for (auto& c : r.colours)
         for (float& v : c)
-            v = number(random);
-    for (float& v : r.proportions)
-        v = number(random);
-    r.height = number(random);
-    r.weight = number(random);
+            v = folded(number(random), 1.0f);
+    // headY, headZ, armY, armZ, legY, legZ and feetY are always 1.
+    for (std::size_t i : {0, 3, 4, 5, 6, 7, 8, 9, 12, 15, 17})
+        r.proportions[i] = narrow(random, 0.95f, 1.05f);
+    r.height = folded(number(random), 1e6f);
+    r.weight = folded(number(random), 1e6f);
     r.animatorNum = random.range(0, 5);
     r.leadLeg = random.range(0, 2);
     for (float& v : r.armSpeeds)
-        v = number(random);
+        v = narrow(random, 0.9f, 1.1f);
     return r;
 }
 
@@ -56,9 +76,12 @@ PathsForEventRecord randomPaths(engine::Random& random, int length,
     PathsForEventRecord p;
     p.pathLength = length;
     p.leanLockTick = random.range(0, length + 1);
-    for (auto* list : {&p.velMagPath, &p.velPathY, &p.posPathY, &p.posPathZ})
-        for (int i = 0; i < length; ++i)
-            list->push_back(number(random));
+    for (int i = 0; i < length; ++i) {
+        p.velMagPath.push_back(folded(number(random), 1000.0f));
+        p.velPathY.push_back(std::fmod(number(random), 1000.0f));
+        p.posPathY.push_back(std::fmod(number(random), 1000.0f));
+        p.posPathZ.push_back(std::fmod(number(random), 10000.0f));
+    }
     for (auto* list : {&p.rightInputPath, &p.leftInputPath})
         for (int i = 0; i < length; ++i)
             list->push_back(random.range(0, 2));

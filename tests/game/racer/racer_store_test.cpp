@@ -97,7 +97,7 @@ TEST_F(RacerStoreTest, RacersRoundTripThroughTheStore) {
         a.sleeveMeshNumber = 2;
         // Proportions that 7 digits hold exactly, so the height derived again on load is the
         // same float; the random stats are compared as text.
-        a.torsoX = 1.0625f;
+        a.torsoX = 1.03125f;
         a.legX = 0.9375f + 0.015625f * static_cast<float>(i);
         a.neckX = 1.25f;
         a.setBodyProportions(PA::FROM_THIS);
@@ -214,6 +214,82 @@ TEST_F(FailedLoadTest, EveryNumberFieldOfTheRecordSpoiledInTurn) {
         prefs.setString(id, engine::join(fields, ":"));
         expectLoadFails("field " + std::to_string(field));
         EXPECT_TRUE(recorder->contains(RacerRecord::fieldName(field)));
+    }
+}
+
+TEST_F(FailedLoadTest, EveryNumberFieldOutsideWhatTheGameMakesInTurn) {
+    // Values the number text reads but no racer of the game can have.
+    const std::vector<std::string> floats = {"NaN", "Infinity", "-Infinity", "1E+30", "-1E+30"};
+    const std::vector<std::string> ints = {"-1", "100000"};
+    const std::vector<std::string> colours = {"1,NaN,0,", "0,0,1E+30,", "-0.5,0,0,"};
+    for (int field = 2; field < RacerRecord::FIELD_COUNT; ++field) {
+        if (field == 7)
+            continue;  // resultString
+        const bool isInt = (field >= 17 && field <= 30) || field == 58 || field == 59;
+        const bool isColour = field >= 31 && field <= 37;
+        for (const std::string& value : isColour ? colours : isInt ? ints : floats) {
+            if (field >= 56 && field <= 57 && value == "1E+30")
+                continue;  // any size is a size: height and weight are derived again on load
+            auto fields = engine::split(record, ':');
+            fields[static_cast<std::size_t>(field)] = value;
+            prefs.setString(id, engine::join(fields, ":"));
+            const std::string what = "field " + std::to_string(field) + " = " + value;
+            expectLoadFails(what);
+            EXPECT_TRUE(recorder->contains(engine::LogLevel::error,
+                                           std::string(RacerRecord::fieldName(field))))
+                << what;
+        }
+    }
+    // Stats the random draws cannot give, though finite and near: the race would still run.
+    const std::pair<int, std::string> near[] = {{8, "5"},  {9, "150"},  {12, "1.5"}, {16, "0.1"},
+                                                {50, "3"}, {51, "1.2"}, {59, "2"},   {60, "0.5"},
+                                                {2, "-2"}, {3, "-0.5"}};
+    for (const auto& [field, value] : near) {
+        auto fields = engine::split(record, ':');
+        fields[static_cast<std::size_t>(field)] = value;
+        prefs.setString(id, engine::join(fields, ":"));
+        expectLoadFails("field " + std::to_string(field) + " = " + value);
+    }
+}
+
+TEST_F(FailedLoadTest, RunValuesOutsideWhatTheGameRecords) {
+    const auto pieces = engine::split(paths, ':');
+    const auto withPiece = [&](std::size_t piece, const std::string& text) {
+        auto changed = pieces;
+        changed[piece] = text;
+        return engine::join(changed, ":");
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"speed NaN", withPiece(2, "NaN,0,0,0,0,0,")},
+        {"speed negative", withPiece(2, "0,0,-3,0,0,0,")},
+        {"vertical speed infinite", withPiece(3, "0,0,0,0,0,Infinity,")},
+        {"height 1E+30", withPiece(4, "1E+30,0,0,0,0,0,")},
+        {"position NaN", withPiece(5, "0,NaN,0,0,0,0,")},
+        {"input 2", withPiece(6, "0,1,2,1,0,1,")},
+        {"input -1", withPiece(7, "0,1,0,-1,0,1,")},
+        {"lean lock negative", withPiece(1, "-5")},
+        {"a run longer than the recording arrays", withPiece(0, "9001")},
+    };
+    for (const auto& [what, text] : cases) {
+        prefs.setString(id + "_pathsForEvent 1", text);
+        expectLoadFails(what);
+        EXPECT_TRUE(recorder->contains(engine::LogLevel::error, "out of range")) << what;
+    }
+}
+
+TEST_F(RacerStoreTest, EveryRacerTheGameMakesLoads) {
+    // Bots and created racers of many draws: the bounds must never refuse the game's own.
+    for (int i = 0; i < 300; ++i) {
+        auto racer = newRacer("Runner " + std::to_string(i));
+        if (i % 2 == 0)
+            racer->setTag("Bot");
+        PA& a = attributesOf(racer);
+        a.setClothing(PA::RANDOM);
+        giveRun(a, i % 50);
+        ASSERT_TRUE(store.saveRacer(racer, 1, lists, false, false));
+        ASSERT_TRUE(store.loadRacer(a.id, 1, "Ghost (Back End)", false, false))
+            << prefs.getString(a.id);
+        world.scene.destroy(racer);
     }
 }
 

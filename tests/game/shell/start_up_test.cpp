@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>
@@ -9,7 +10,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
+#include "game/camera/camera_controller.h"
+#include "game/camera/environment_controller.h"
+#include "game/progression/unlock_manager.h"
 #include "game/shell/global_controller.h"
+#include "game/ui/settings_manager.h"
 #include "game/shell/notification_blip_controller.h"
 #include "game/shell/welcome_manager.h"
 #include "tests/support/session_fixture.h"
@@ -161,6 +166,52 @@ TEST_F(StartUpTest, MissingKeysOfALaterStartReadAsZero) {
     EXPECT_EQ(session().prefs().getInt("Theme"), 0);
     EXPECT_EQ(session().gc().currentScreen(), "Empty Screen");
     EXPECT_FALSE(session().gc().newRacerButton->getComponent<engine::Button>()->interactable);
+}
+
+TEST_F(StartUpTest, SettingsOutOfRangeAreUsedAsDefaultsLoggedOnceAndLeftStored) {
+    startGame();
+    engine::PreferenceStore& prefs = session().prefs();
+    prefs.setInt("hasInitialSetup", 1);
+    const std::map<std::string, PrefValue> damaged = {
+        {"Camera Distance", std::numeric_limits<float>::quiet_NaN()},
+        {"Audio Volume", 1e30f},
+        {"Theme", 7},
+        {"Camera Gameplay Mode", 42},
+        {"Camera Replay Mode", -1},
+        {"Character Slots", -3},
+        {"Downloaded Ghosts", std::string("many")},
+    };
+    for (const auto& [key, value] : damaged)
+        prefs.set(key, value);
+    startGame(FRAMES_TO_EMPTY_SCREEN);
+
+    GlobalController& gc = session().gc();
+    EXPECT_FLOAT_EQ(gc.cameraController->cameraDistance, 0.5f);
+    EXPECT_FLOAT_EQ(gc.settingsManager->cameraDistance, 0.5f);
+    EXPECT_FLOAT_EQ(gc.audioVolume, 0.04f);
+    EXPECT_EQ(gc.environmentController->currentTheme, 0);
+    EXPECT_EQ(gc.cameraController->cameraGameplayMode, 2);
+    EXPECT_EQ(gc.cameraController->cameraReplayMode, 5);
+    EXPECT_EQ(gc.unlockManager->characterSlots, 1);
+    EXPECT_EQ(gc.downloadedGhosts, 0);
+    for (const auto& [key, value] : damaged) {
+        int lines = 0;
+        for (const auto& line : session().logRecorder()->lines())
+            lines += line.level == engine::LogLevel::warn && line.text.find(key) != std::string::npos;
+        EXPECT_EQ(lines, 1) << key;
+    }
+    // Nothing was written over them: the user's own change is what replaces them.
+    engine::PreferenceStore& reopened = session().prefs();
+    for (const auto& [key, value] : damaged) {
+        const PrefValue* stored = reopened.find(key);
+        ASSERT_NE(stored, nullptr) << key;
+        if (key == "Camera Distance")
+            EXPECT_TRUE(std::isnan(std::get<float>(*stored)));
+        else
+            EXPECT_EQ(*stored, value) << key;
+    }
+    gc.environmentController->nextTheme();
+    EXPECT_EQ(reopened.getInt("Theme"), 1);
 }
 
 }  // namespace
