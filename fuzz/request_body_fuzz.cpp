@@ -29,7 +29,9 @@ struct Service {
         limits.ratePerSecond = 1e12;
         limits.rateBurst = 1e12;
         service = std::make_unique<board::BoardService>(
-            store, limits, std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()));
+            store, limits,
+            std::make_shared<spdlog::logger>("fuzz",
+                                             std::make_shared<spdlog::sinks::null_sink_mt>()));
         const auto answer = service->serveWrite("login", R"({"device_id": "fuzz-device"})", "");
         token = nlohmann::json::parse(answer.body).at("token").get<std::string>();
     }

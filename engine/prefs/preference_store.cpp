@@ -173,9 +173,10 @@ struct PreferenceStore::Impl {
     /// Opens the file for the store; read-only, it only reads the rows and closes again.
     void openDatabase(bool readOnly = false) {
         const std::string name = file.empty() ? ":memory:" : file.string();
-        const int rc = readOnly ? StoreFile::openReadOnly(file, &db)
-                                : sqlite3_open_v2(name.c_str(), &db,
-                                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = readOnly
+                           ? StoreFile::openReadOnly(file, &db)
+                           : sqlite3_open_v2(name.c_str(), &db,
+                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             fail(rc, "open");
         }
@@ -223,7 +224,8 @@ struct PreferenceStore::Impl {
 
     /// Throws a damage failure unless the file is a preference store this code can read.
     void checkLayout() {
-        if (queryText("PRAGMA application_id", "read layout") != std::to_string(StoreFile::APPLICATION_ID)) {
+        if (queryText("PRAGMA application_id", "read layout") !=
+            std::to_string(StoreFile::APPLICATION_ID)) {
             throw SqliteFailure{SQLITE_NOTADB, "another program's database"};
         }
         try {
@@ -396,7 +398,8 @@ std::vector<std::string> PreferenceStore::lossLines(const StoreSalvage& salvaged
         lines.push_back("the value of key \"" + key + "\" could not be read and is lost");
     }
     if (salvaged.unlisted) {
-        lines.emplace_back("some rows could not be read at all; their keys are lost");
+        lines.emplace_back(
+            "the table could not be read through; rows on its damaged pages may be lost unnamed");
     }
     return lines;
 }

@@ -19,8 +19,8 @@ std::string fileUri(const std::filesystem::path& file, const char* query) {
     std::string uri = "file:";
     for (const unsigned char c : file.string()) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' ||
-                           c == '.' || c == '~';
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -62,23 +62,43 @@ std::string StoreFile::text(sqlite3_stmt* row, int column) {
 }
 
 std::optional<PrefValue> StoreFile::value(sqlite3_stmt* row) {
-    const std::string type = text(row, TYPE_COLUMN);
-    const int storage = sqlite3_column_type(row, VALUE_COLUMN);
-    if (type == "int" && storage == SQLITE_INTEGER) {
-        const sqlite3_int64 value = sqlite3_column_int64(row, VALUE_COLUMN);
-        if (value >= INT32_MIN && value <= INT32_MAX) {
-            return PrefValue(static_cast<int>(value));
+    Column column;
+    switch (sqlite3_column_type(row, VALUE_COLUMN)) {
+        case SQLITE_INTEGER:
+            column.kind = Column::INTEGER;
+            column.integer = sqlite3_column_int64(row, VALUE_COLUMN);
+            break;
+        case SQLITE_FLOAT:
+            column.kind = Column::REAL;
+            column.real = sqlite3_column_double(row, VALUE_COLUMN);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            column.kind = Column::TEXT;
+            column.text = text(row, VALUE_COLUMN);
+            break;
+        default:
+            break;
+    }
+    return value(text(row, TYPE_COLUMN), column);
+}
+
+std::optional<PrefValue> StoreFile::value(std::string_view type, const Column& column) {
+    if (type == "int" && column.kind == Column::INTEGER) {
+        if (column.integer >= INT32_MIN && column.integer <= INT32_MAX) {
+            return PrefValue(static_cast<int>(column.integer));
         }
-    } else if (type == "float" && storage == SQLITE_NULL) {
+    } else if (type == "float" && column.kind == Column::NUL) {
         return PrefValue(std::nanf(""));  // SQLite keeps NaN as NULL
-    } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+    } else if (type == "float" && (column.kind == Column::REAL || column.kind == Column::INTEGER)) {
         // Written as the double of a float, so converting back is exact.
-        const double value = sqlite3_column_double(row, VALUE_COLUMN);
+        const double value =
+            column.kind == Column::REAL ? column.real : static_cast<double>(column.integer);
         if (!std::isfinite(value) || std::fabs(value) <= MAX_FLOAT) {
             return PrefValue(static_cast<float>(value));
         }
-    } else if (type == "string" && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
-        return PrefValue(text(row, VALUE_COLUMN));
+    } else if (type == "string" && column.kind == Column::TEXT) {
+        return PrefValue(column.text);
     }
     return std::nullopt;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/prefs/preference_store.h"
 
@@ -33,6 +35,17 @@ class StoreFile {
     static std::string text(sqlite3_stmt* row, int column);
     /// The row's value as its type column says, or nothing when the value does not read as it.
     static std::optional<PrefValue> value(sqlite3_stmt* row);
+
+    /// A value column as SQLite holds it.
+    struct Column {
+        enum Kind { NUL, INTEGER, REAL, TEXT } kind = NUL;
+        std::int64_t integer = 0;
+        double real = 0.0;
+        std::string text;  // also a blob's bytes
+    };
+    /// The value of a column under its row's type ("int", "float", "string"), or nothing when
+    /// it does not read as that type.
+    static std::optional<PrefValue> value(std::string_view type, const Column& column);
 
     /// The file of `file`'s WAL ("-wal") or of its index ("-shm").
     static std::filesystem::path beside(const std::filesystem::path& file, const char* suffix);

@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
 #include "engine/prefs/store_file.h"
+#include "engine/prefs/store_pages.h"
 
 namespace engine {
 namespace {
@@ -51,6 +54,11 @@ bool listKeys(sqlite3* db, const char* sql, std::set<std::string>& keys) {
     return rc == SQLITE_DONE;
 }
 
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 StoreSalvage StoreSalvage::read(const std::filesystem::path& file) {
@@ -68,6 +76,13 @@ StoreSalvage StoreSalvage::readOpened(const std::filesystem::path& file) {
     const int rc = StoreFile::openReadOnly(file, &opened);
     const Database db(opened);
     if (rc != SQLITE_OK || !isOurStore(db.get())) {
+        // SQLite refuses some damage outright (a file cut short); its pages may still be ours.
+        const std::string bytes = fileBytes(file);
+        if (StorePages::applicationId(bytes) == StoreFile::APPLICATION_ID) {
+            salvage.opened = true;
+            salvage.unlisted = true;
+            salvage.addPages(bytes);
+        }
         return salvage;
     }
     std::set<std::string> keys;
@@ -93,7 +108,32 @@ StoreSalvage StoreSalvage::readOpened(const std::filesystem::path& file) {
             salvage.lostKeys.push_back(key);
         }
     }
+    // Rows behind a damaged page on both paths, or rows a lookup could not reach (it compares
+    // with its neighbours' keys, and one may be damaged): read the pages themselves. Only
+    // without a WAL, whose newer pages the file's own could contradict.
+    std::error_code error;
+    if ((salvage.unlisted || !salvage.lostKeys.empty()) &&
+        !std::filesystem::exists(StoreFile::beside(file, "-wal"), error)) {
+        salvage.addPages(fileBytes(file));
+    }
     return salvage;
+}
+
+void StoreSalvage::addPages(std::string_view bytes) {
+    StorePages pages = StorePages::read(bytes);
+    std::set<std::string> lost(lostKeys.begin(), lostKeys.end());
+    for (auto& [key, value] : pages.values) {
+        if (values.count(key) == 0) {
+            lost.erase(key);
+            values.emplace(key, std::move(value));
+        }
+    }
+    for (const std::string& key : pages.lostKeys) {
+        if (values.count(key) == 0) {
+            lost.insert(key);
+        }
+    }
+    lostKeys.assign(lost.begin(), lost.end());
 }
 
 }  // namespace engine

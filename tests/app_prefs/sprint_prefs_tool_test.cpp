@@ -177,8 +177,7 @@ TEST_F(SprintPrefsTool, ADamagedStoreIsReportedAndLeftAsItIs) {
         {"not a database", nullptr, "is damaged", "{}\n"},
         {"another program's database", "PRAGMA application_id = 7", "another program's database",
          "{}\n"},
-        {"a row of the wrong type",
-         "INSERT INTO prefs VALUES ('Camera Distance', 'float', 'far')",
+        {"a row of the wrong type", "INSERT INTO prefs VALUES ('Camera Distance', 'float', 'far')",
          "\"Camera Distance\" does not read as its type",
          "{\"Theme\": {\"type\": \"int\", \"value\": 2}}\n"},
     };

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -54,11 +56,6 @@ TEST(PreferenceStoreDamage, AnUnusableFileIsMovedAsideAndANewStoreStarted) {
     } cases[] = {
         {"garbage", [](const auto& file) { writeFile(file, std::string(5000, '\x5a')); }},
         {"short garbage", [](const auto& file) { writeFile(file, "not a database"); }},
-        {"truncated",
-         [](const auto& file) {
-             makeStoreWithManyPages(file);
-             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-         }},
         {"header only",
          [](const auto& file) {
              makeStoreWithManyPages(file);
@@ -96,6 +93,102 @@ TEST(PreferenceStoreDamage, AnUnusableFileIsMovedAsideAndANewStoreStarted) {
 
         PreferenceStore reopened(file, &log);
         EXPECT_EQ(reopened.getString("Display Mode"), "Full screen");
+    }
+}
+
+/// A store of 300 short rows and one long enough to need a chain of overflow pages.
+std::map<std::string, std::string> makeStoreToDamage(const std::filesystem::path& file) {
+    std::map<std::string, std::string> rows;
+    for (int i = 0; i < 300; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "racer %03d", i);
+        rows[key] = std::string("the record of ") + key + std::string(40, 'a' + i % 26);
+    }
+    rows["long row"] = std::string(20000, 'L');
+    PreferenceStore store(file);
+    for (const auto& [key, value] : rows) {
+        store.setString(key, value);
+    }
+    return rows;
+}
+
+/// The number of the page of `file` that holds `text`.
+std::size_t pageHolding(const std::string& bytes, const std::string& text) {
+    const std::size_t at = bytes.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at / 4096;
+}
+
+TEST(PreferenceStoreDamage, ADamagedStoreKeepsEveryRowThatStillReads) {
+    const struct {
+        const char* name;
+        /// Damages the store's bytes; the keys it must cost.
+        std::vector<std::string> (*damage)(std::string& bytes);
+        /// The rows behind the damage are lost without a name.
+        bool unnamedLoss;
+    } cases[] = {
+        {"a page of rows overwritten",
+         [](std::string& bytes) {
+             const std::size_t page = pageHolding(bytes, "the record of racer 150");
+             bytes.replace(page * 4096, 64, std::string(64, '\xee'));
+             return std::vector<std::string>{"racer 150"};
+         },
+         true},
+        {"cut short",
+         [](std::string& bytes) {
+             // Everything from the page of racer 200 on.
+             bytes.resize(pageHolding(bytes, "the record of racer 200") * 4096);
+             return std::vector<std::string>{"racer 200", "racer 299"};
+         },
+         true},
+        {"an overflow chain broken",
+         [](std::string& bytes) {
+             // A full page of the long row's chain points on past the end of the file.
+             const std::size_t page = pageHolding(bytes, std::string(4000, 'L'));
+             bytes.replace(page * 4096, 4, "\x7f\xff\xff\xff");
+             return std::vector<std::string>{"long row"};
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir / PreferenceStore::FILE_NAME;
+        const auto rows = makeStoreToDamage(file);
+        std::string bytes = readFile(file);
+        const std::vector<std::string> lost = c.damage(bytes);
+        writeFile(file, bytes);
+
+        Log log;
+        auto recorder = log.addRecorder();
+        std::vector<std::string> copied;
+        {
+            PreferenceStore store(file, &log);
+            copied = store.keys();
+        }
+        // Every row that came through is whole; the damaged ones did not; most did.
+        PreferenceStore reopened(file, &log);
+        for (const std::string& key : copied) {
+            EXPECT_EQ(reopened.getString(key), rows.at(key)) << key;
+        }
+        for (const std::string& key : lost) {
+            EXPECT_FALSE(reopened.hasKey(key)) << key;
+        }
+        EXPECT_TRUE(reopened.hasKey("racer 000"));
+        EXPECT_GE(copied.size(), 150u);
+        const auto moved = filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-");
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(readFile(moved[0]) == bytes);
+        EXPECT_TRUE(recorder->contains(
+            LogLevel::error, "copied its " + std::to_string(copied.size()) + " readable keys"));
+        EXPECT_EQ(recorder->contains(LogLevel::error, "may be lost unnamed"), c.unnamedLoss);
+        if (!c.unnamedLoss) {
+            EXPECT_EQ(copied.size(), rows.size() - lost.size());
+            for (const std::string& key : lost) {
+                EXPECT_TRUE(
+                    recorder->contains(LogLevel::error, "\"" + key + "\" could not be read"));
+            }
+        }
     }
 }
 
@@ -205,7 +298,8 @@ TEST(PreferenceStoreCrash, SigkillWhileWritingLosesNothingCommitted) {
         // The kill lands at a random moment after the first commit, however slow the
         // machine is to start the child.
         int reported = 0;
-        ASSERT_EQ(read(pipeFds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
+        ASSERT_EQ(read(pipeFds[0], &reported, sizeof reported),
+                  static_cast<ssize_t>(sizeof reported));
         std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 120));
         kill(child, SIGKILL);
         int status = 0;
