@@ -82,6 +82,16 @@ class ResetOnExit {
     sqlite3_stmt* statement_;
 };
 
+/// SQLite's check report on one log line: its lines joined, cut after the first few.
+std::string oneLine(const std::string& report) {
+    constexpr std::size_t MAX_LENGTH = 300;
+    std::string line;
+    for (const char c : report) {
+        line += c == '\n' ? std::string("; ") : std::string(1, c);
+    }
+    return line.size() > MAX_LENGTH ? line.substr(0, MAX_LENGTH) + "..." : line;
+}
+
 std::string localTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -186,7 +196,7 @@ struct PreferenceStore::Impl {
         // Only reads until the file is known to be ours, so a foreign file is moved aside as
         // it was. The first read of a file that is not a database fails with SQLITE_NOTADB.
         if (const std::string check = queryText("PRAGMA quick_check", "check"); check != "ok") {
-            throw SqliteFailure{SQLITE_CORRUPT, "check: " + check};
+            throw SqliteFailure{SQLITE_CORRUPT, "check: " + oneLine(check)};
         }
         const bool empty = queryText("SELECT count(*) FROM sqlite_schema", "read layout") == "0";
         if (!empty) {

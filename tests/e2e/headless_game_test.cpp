@@ -203,4 +203,34 @@ TEST_F(HeadlessGame, ADamagedStoreIsMovedAsideAndANewOneStarted) {
     EXPECT_EQ(movedAside, 1);
 }
 
+TEST_F(HeadlessGame, AStoreWithADamagedPageStartsWithEveryRowThatReads) {
+    ASSERT_EQ(sprint({"--script", script("first_race.txt").string()}).exitCode, 0);
+    // Break the chain of pages of the recorded run (only digits and separators fill them).
+    const auto file = dataDir() / "prefs.sqlite3";
+    std::string bytes = test_support::readWholeFile(file);
+    std::vector<std::size_t> runPages;
+    for (std::size_t page = 1; (page + 1) * 4096 <= bytes.size(); ++page) {
+        const std::string_view content(bytes.data() + page * 4096 + 4, 4092);
+        if (content.find_first_not_of("0123456789.,-E+:") == std::string_view::npos) {
+            runPages.push_back(page);
+        }
+    }
+    ASSERT_GE(runPages.size(), 2u);
+    bytes.replace(runPages[runPages.size() / 2] * 4096, 4, "\x7f\xff\xff\xff");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    const auto run = sprint({"--script", script("salvaged_start.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("readable keys into a new store"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("could not be read and is lost"), std::string::npos) << run.err;
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        if (entry.path().filename().string().starts_with("prefs.sqlite3.corrupt-")) {
+            ++movedAside;
+            EXPECT_TRUE(test_support::readWholeFile(entry.path()) == bytes);
+        }
+    }
+    EXPECT_EQ(movedAside, 1);
+}
+
 }  // namespace
