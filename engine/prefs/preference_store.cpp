@@ -407,6 +407,10 @@ std::vector<std::string> PreferenceStore::lossLines(const StoreSalvage& salvaged
     for (const std::string& key : salvaged.lostKeys) {
         lines.push_back("the value of key \"" + key + "\" could not be read and is lost");
     }
+    if (salvaged.missingPages > 0) {
+        lines.push_back("the file ends " + std::to_string(salvaged.missingPages) +
+                        " pages short of the length its header gives");
+    }
     if (salvaged.unlisted) {
         lines.emplace_back(
             "the table could not be read through; rows on its damaged pages may be lost unnamed");

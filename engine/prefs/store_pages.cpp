@@ -178,7 +178,7 @@ StorePages StorePages::read(std::string_view file) {
     layout.pages = static_cast<std::uint32_t>(file.size() / layout.pageSize);
     if (bytes.be(CHANGE_COUNTER_AT, 4) == bytes.be(VALID_FOR_AT, 4) &&
         bytes.be(PAGE_COUNT_AT, 4) > layout.pages) {
-        found.damagedPages += static_cast<int>(bytes.be(PAGE_COUNT_AT, 4) - layout.pages);
+        found.missingPages = bytes.be(PAGE_COUNT_AT, 4) - layout.pages;
     }
     // The free list: trunk pages of leaf page numbers. A loop or a number beyond the file ends it.
     for (std::uint32_t trunk = bytes.be(FIRST_TRUNK_AT, 4);
@@ -218,18 +218,15 @@ void StorePages::readPage(std::string_view file, const Layout& layout, std::uint
     const std::size_t cells = bytes.be(header + 3, 2);
     const std::size_t pointers = header + (interior ? 12 : 8);
     if (pointers + 2 * cells > end) {
-        ++damagedPages;
         return;
     }
     // How much of a payload a cell of an index page holds on the page itself.
     const std::size_t maxLocal = (layout.usable - 12) * 64 / 255 - 23;
     const std::size_t minLocal = (layout.usable - 12) * 32 / 255 - 23;
-    bool damaged = false;
     for (std::size_t i = 0; i < cells; ++i) {
         std::size_t at = start + bytes.be(pointers + 2 * i, 2) + (interior ? 4 : 0);
         const auto size = at < end ? bytes.varint(at, end) : std::nullopt;
         if (!size || *size > std::uint64_t{layout.pages} * layout.usable) {
-            damaged = true;
             continue;
         }
         std::size_t local = *size;
@@ -239,7 +236,6 @@ void StorePages::readPage(std::string_view file, const Layout& layout, std::uint
         }
         const bool overflows = local < *size;
         if (at + local + (overflows ? 4 : 0) > end) {
-            damaged = true;
             continue;
         }
         std::string payload(file.substr(at, local));
@@ -260,7 +256,6 @@ void StorePages::readPage(std::string_view file, const Layout& layout, std::uint
         }
         const auto record = decodeRecord(payload, whole ? COLUMNS : 1);
         if (!record || !isText((*record)[0])) {
-            damaged = true;
             continue;
         }
         std::string key((*record)[0].bytes);
@@ -272,7 +267,6 @@ void StorePages::readPage(std::string_view file, const Layout& layout, std::uint
         }
         keep(std::move(key), std::move(value));
     }
-    damagedPages += damaged ? 1 : 0;
 }
 
 void StorePages::keep(std::string key, std::optional<PrefValue> value) {

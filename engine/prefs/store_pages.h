@@ -17,7 +17,7 @@ namespace engine {
 /// table cannot be walked from its root (a damaged or missing page cuts whole subtrees off): each
 /// page that looks like one of the table's pages is read on its own. Pages on the free list are
 /// left out, as they keep rows that were deleted. The bytes may be anything: a page or cell that
-/// does not read is counted and skipped.
+/// does not read is skipped.
 class StorePages {
   public:
     /// Reads the file's bytes.
@@ -31,9 +31,8 @@ class StorePages {
     /// Keys whose rows were found but do not read (the wrong type, a broken overflow chain) or
     /// disagree, sorted.
     std::vector<std::string> lostKeys;
-    /// Pages of the table (or cells on them) that could not be read, and pages the header counts
-    /// that the file does not hold: rows there are lost unnamed.
-    int damagedPages = 0;
+    /// Pages the file's header counts that the file does not hold (it was cut short).
+    std::uint32_t missingPages = 0;
 
   private:
     struct Layout;

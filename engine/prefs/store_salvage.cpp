@@ -121,6 +121,7 @@ StoreSalvage StoreSalvage::readOpened(const std::filesystem::path& file) {
 
 void StoreSalvage::addPages(std::string_view bytes) {
     StorePages pages = StorePages::read(bytes);
+    missingPages = pages.missingPages;
     std::set<std::string> lost(lostKeys.begin(), lostKeys.end());
     for (auto& [key, value] : pages.values) {
         if (values.count(key) == 0) {

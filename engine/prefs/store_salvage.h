@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +28,8 @@ class StoreSalvage {
     std::vector<std::string> lostKeys;
     /// The table could not be read through: rows on its damaged pages may be lost unnamed.
     bool unlisted = false;
+    /// Pages the file's header counts that the file does not hold (it was cut short).
+    std::uint32_t missingPages = 0;
 
   private:
     static StoreSalvage readOpened(const std::filesystem::path& file);

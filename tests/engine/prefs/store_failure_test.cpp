@@ -182,6 +182,8 @@ TEST(PreferenceStoreDamage, ADamagedStoreKeepsEveryRowThatStillReads) {
         EXPECT_TRUE(recorder->contains(
             LogLevel::error, "copied its " + std::to_string(copied.size()) + " readable keys"));
         EXPECT_EQ(recorder->contains(LogLevel::error, "may be lost unnamed"), c.unnamedLoss);
+        EXPECT_EQ(recorder->contains(LogLevel::error, "pages short"),
+                  c.name == std::string("cut short"));
         if (!c.unnamedLoss) {
             EXPECT_EQ(copied.size(), rows.size() - lost.size());
             for (const std::string& key : lost) {
