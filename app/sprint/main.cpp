@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <SDL2/SDL.h>
+#include <glm/vec2.hpp>
 #include <CLI/CLI.hpp>
 
 #include "engine/automation/automation_script.h"
@@ -34,7 +35,19 @@ struct Options {
     std::string screenshot;
     std::uint32_t seed = 0;
     bool noFrameCap = false;
+    glm::ivec2 size{0, 0};  ///< --size: a window of this size, whatever the display settings say
+    bool verbose = false;
 };
+
+/// "WxH" in pixels, each side at least 1; nullopt for anything else.
+std::optional<glm::ivec2> parseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < 1 || h < 1)
+        return std::nullopt;
+    return glm::ivec2{w, h};
+}
 
 /// Headless: the same scene at a fixed frame time, until the frame count or the script ends.
 int runHeadless(game::GameSession& session, const Options& o) {
@@ -92,7 +105,7 @@ int displayRefreshRate(SDL_Window* window) {
 
 /// Puts the display settings the game asked for on the window (`--windowed` keeps a window).
 void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSettings& v,
-                       bool forceWindow, bool noFrameCap) {
+                       bool forceWindow, bool keepSize, bool noFrameCap) {
     setSwapInterval(!noFrameCap && v.vSyncCount > 0);
     if (v.fullScreen && !forceWindow) {
         // Desktop full screen: the screen's current resolution without a mode switch.
@@ -100,7 +113,7 @@ void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSe
         return;
     }
     SDL_SetWindowFullscreen(w.window, 0);
-    if (v.width > 0 && v.height > 0)
+    if (!keepSize && v.width > 0 && v.height > 0)
         SDL_SetWindowSize(w.window, v.width, v.height);
 }
 
@@ -118,8 +131,9 @@ int runWindowed(game::GameSession& session, const Options& o) {
     }
     GameWindow w;
     // The offscreen driver has no screen, and its surface keeps the size it was made with.
+    const bool sized = o.size.x > 0;
     const bool forceWindow =
-        o.windowed || std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
+        o.windowed || sized || std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -135,6 +149,8 @@ int runWindowed(game::GameSession& session, const Options& o) {
     SDL_DisplayMode desktop;
     if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         size = {desktop.w, desktop.h};
+    if (sized)
+        size = o.size;
     w.window =
         SDL_CreateWindow("sprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
@@ -189,7 +205,7 @@ int runWindowed(game::GameSession& session, const Options& o) {
         const auto camera = session.gc().cameraController;
         if (camera && camera->viewSettingsRequested && applied != camera->viewSettings) {
             applied = camera->viewSettings;
-            applyViewSettings(w, *applied, forceWindow, o.noFrameCap);
+            applyViewSettings(w, *applied, forceWindow, sized, o.noFrameCap);
         }
     }
     session.world().loop.removeHook(drawHook);
@@ -215,7 +231,19 @@ int main(int argc, char** argv) {
     app.add_flag("--no-frame-cap", o.noFrameCap,
                  "draw as fast as possible, without vsync or frame cap (for measurements)");
     app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)");
+    app.add_flag("--verbose", o.verbose, "print every log line, not only warnings and errors");
+    std::string size;
+    app.add_option("--size", size, "window size in pixels, WxH (implies --windowed)");
     CLI11_PARSE(app, argc, argv);
+    if (!size.empty()) {
+        const auto parsed = parseSize(size);
+        if (!parsed) {
+            std::fprintf(stderr, "sprint: --size wants WxH in pixels, such as 1280x720, not \"%s\"\n",
+                         size.c_str());
+            return 2;
+        }
+        o.size = *parsed;
+    }
     if (o.headless && o.frames < 0 && o.script.empty()) {
         std::fprintf(stderr, "sprint: --headless needs --frames N or --script FILE to end\n");
         return 2;
@@ -223,6 +251,9 @@ int main(int argc, char** argv) {
 
     game::SessionOptions options;
     options.seed = o.seed != 0 ? o.seed : std::random_device{}();
+    options.verboseLog = o.verbose;
+    if (o.size.x > 0)
+        options.windowSize = glm::vec2(o.size);
     try {
         // A script that does not parse runs nothing and touches no save.
         if (!o.script.empty())

@@ -39,6 +39,8 @@ struct SessionOptions {
     std::optional<engine::AutomationScript> script;
     /// Extra log output kept in memory (tests read it); the log goes to stderr and log.txt.
     bool recordLog = false;
+    /// Every log line on stderr too, not only warnings and errors.
+    bool verboseLog = false;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
