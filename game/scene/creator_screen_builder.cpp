@@ -206,18 +206,21 @@ void CreatorScreenBuilder::buildControls() {
         const float y = FIRST_ROW_Y - 60.0f - ROW_STEP * static_cast<float>(i);
         const std::string stem(row.buttonStem);
         const std::string article(row.article);
-        // Every article has one catalogue direction: both arrows step to the next entry.
+        // "<" steps back through the catalogue, ">" forward.
         auto prev = ui_.button(stem + " Prev Button", controls, {70.0f, y}, ARROW_BUTTON, "<");
         auto next = ui_.button(stem + " Next Button", controls, {430.0f, y}, ARROW_BUTTON, ">");
         ui_.text(stem + " Label", controls, {250.0f, y}, LABEL_SIZE, std::string(row.label),
                  LABEL_FONT_SIZE);
         *arrows[2 * i] = prev;
         *arrows[2 * i + 1] = next;
-        for (const auto& b : {prev, next})
-            b->onClick.addListener([clothing, article] {
+        for (const int by : {-1, 1})
+            (by < 0 ? prev : next)->onClick.addListener([clothing, article, by] {
                 if (!clothing)
                     return;
-                clothing->cycleMesh(article);
+                if (by < 0)
+                    clothing->cycleMeshBack(article);
+                else
+                    clothing->cycleMesh(article);
                 // A new body has other leg lengths: back onto the stand.
                 if (article == "dummy")
                     clothing->previewResetPos();

@@ -11,6 +11,7 @@
 #include "game/online/leaderboard_entry_button_controller.h"
 #include "game/online/leaderboard_manager.h"
 #include "game/scene/ui_builder.h"
+#include "game/scene/ui_style.h"
 #include "game/shell/global_controller.h"
 #include "game/ui/tooltip_controller.h"
 
@@ -41,8 +42,10 @@ constexpr int INDICATOR_FONT_SIZE = 44;
 constexpr glm::vec2 ROW_SIZE{1300.0f, 64.0f};
 constexpr glm::vec2 FIRST_ROW_CENTRE{760.0f, 800.0f};
 constexpr float ROW_SPACING = 70.0f;
-constexpr glm::vec4 ROW_COLOUR{1.0f, 1.0f, 1.0f, 0.85f};
-constexpr glm::vec4 TOOLTIP_COLOUR{0.1f, 0.1f, 0.1f, 0.9f};
+constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
+/// Behind the rows and the indicators.
+constexpr glm::vec2 BOARD_PANEL_CENTRE{760.0f, 480.0f};
+constexpr glm::vec2 BOARD_PANEL_SIZE{1400.0f, 800.0f};
 
 }  // namespace
 
@@ -58,8 +61,9 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     gc_->leaderboardManager = lbm;
     gc_->connectOnline();
 
-    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1040.0f},
-                               {800.0f, 70.0f}, "", HEADER_FONT_SIZE);
+    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1035.0f},
+                               {800.0f, 70.0f}, "", HEADER_FONT_SIZE, UiStyle::PANEL);
+    ui_.panel("Leaderboard Panel", screen, BOARD_PANEL_CENTRE, BOARD_PANEL_SIZE, UiStyle::PANEL);
     for (std::size_t i = 0; i < std::size(BOARD_BUTTONS); ++i) {
         const BoardButton& b = BOARD_BUTTONS[i];
         const auto button = ui_.button(
@@ -93,7 +97,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
             lbm->nextPage();
     });
     lbm->pageNumText =
-        ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1", ROW_FONT_SIZE);
+        ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1", ROW_FONT_SIZE,
+                 UiStyle::PANEL);
     lbm->yourRankButton = side("Your Rank Button", 300.0f, "我的排名");
     lbm->yourRankButton->onClick.addListener([lbm] {
         if (lbm)
@@ -101,7 +106,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     });
     lbm->yourRankButton->interactable = false;
     lbm->yourRankNumText =
-        ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f}, "#", ROW_FONT_SIZE);
+        ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f}, "#", ROW_FONT_SIZE,
+                 UiStyle::PANEL);
 
     lbm->loadingIcon = ui_.text("Loading Icon", screen, {760.0f, 540.0f}, {400.0f, 80.0f}, "...",
                                 INDICATOR_FONT_SIZE)
@@ -118,23 +124,31 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->grid = ui_.fullPanel("Leaderboard Grid", screen);
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
-    row->getComponent<engine::Image>()->color = ROW_COLOUR;
-    ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f}, {140.0f, 64.0f}, "", ROW_FONT_SIZE);
-    ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f}, {500.0f, 64.0f}, "",
-             ROW_FONT_SIZE);
-    ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
-             ROW_FONT_SIZE);
-    ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "", ROW_FONT_SIZE);
+    // Rows are light controls with dark text, as every button.
+    for (const auto& t :
+         {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f}, {140.0f, 64.0f}, "",
+                   ROW_FONT_SIZE),
+          ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f}, {500.0f, 64.0f}, "",
+                   ROW_FONT_SIZE),
+          ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
+                   ROW_FONT_SIZE),
+          ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "",
+                   ROW_FONT_SIZE)})
+        t->color = UiStyle::TEXT_ON_LIGHT;
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();
     row->gameObject()->setActive(false);
     lbm->entryTemplate = row->gameObject();
 
     const auto tipRoot = ui_.panel("Leaderboard Tooltip", screen, {960.0f, 540.0f}, {0.0f, 0.0f});
+    // It follows the pointer in canvas units from the corner.
+    UiBuilder::anchorBottomLeft(tipRoot);
     const auto tooltip = tipRoot->addComponent<TooltipController>();
     const auto box = ui_.panel("Leaderboard Tooltip Box", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f},
                                TOOLTIP_COLOUR);
     tooltip->backgroundImage = box->getComponent<engine::Image>();
+    // The box must not take the hover from the row it describes.
+    tooltip->backgroundImage->raycastTarget = false;
     tooltip->backgroundRect = box->getComponent<engine::RectTransform>();
     tooltip->text = ui_.text("Leaderboard Tooltip Text", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f}, "",
                              ROW_FONT_SIZE);
