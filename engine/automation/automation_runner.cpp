@@ -15,11 +15,14 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/text/number_text.h"
 #include "engine/time/time.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/find_control.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace engine {
 
@@ -86,6 +89,11 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
             break;
         case Kind::ExpectText:
             if (auto error = expectText(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::ExpectVisible:
+            if (auto error = expectVisible(cmd)) {
                 fail(cmd, *error);
             }
             break;
@@ -388,6 +396,53 @@ std::optional<std::string> AutomationRunner::expectPref(const ScriptCommand& cmd
                                cmd.text, prefTypeName(*stored), found);
         },
         *stored);
+}
+
+std::optional<std::string> AutomationRunner::expectVisible(const ScriptCommand& cmd) const {
+    std::string error;
+    const Ref<GameObject> object = findActive(cmd.target, error);
+    if (!object) {
+        return error;
+    }
+    const Input* input = scene_.services().input;
+    if (input == nullptr) {
+        return "no input service in this run";
+    }
+    const Rect rect = RectTransform::screenRectOf(*object);
+    const glm::vec2 window(input->windowWidth(), input->windowHeight());
+    // A pixel's worth of slack: layouts that fill the window end on its edge, in floats.
+    constexpr float EDGE = 1.0f;
+    if (rect.x < -EDGE || rect.y < -EDGE || rect.x + rect.width > window.x + EDGE ||
+        rect.y + rect.height > window.y + EDGE) {
+        return fmt::format(
+            "\"{}\" is not wholly inside the {}x{} window: it spans x {} to {}, "
+            "y {} to {}",
+            cmd.target, window.x, window.y, rect.x, rect.x + rect.width, rect.y,
+            rect.y + rect.height);
+    }
+    bool drawn = false;
+    for (const Ref<Graphic>& g : object->getComponentsInChildren<Graphic>()) {
+        if (g->isActiveAndEnabled() && g->drawColor().a > 0.0f) {
+            drawn = true;
+            break;
+        }
+    }
+    if (!drawn || CanvasGroup::alphaAt(*object) <= 0.0f) {
+        return fmt::format("\"{}\" is fully transparent", cmd.target);
+    }
+    // On top where a person looks and would press: its centre and towards its corners. A hit
+    // on the object, inside it, or on what it lies on is fine; anything else covers it.
+    const UiEventSystem probe(scene_);
+    const glm::vec2 c = rect.center();
+    const glm::vec2 half(rect.width * 0.35f, rect.height * 0.35f);
+    for (const glm::vec2 offset :
+         {glm::vec2(0.0f), -half, half, glm::vec2(half.x, -half.y), glm::vec2(-half.x, half.y)}) {
+        const Ref<GameObject> hit = probe.raycast(c + offset);
+        if (hit && !hit->isChildOf(*object) && !object->isChildOf(*hit)) {
+            return fmt::format("\"{}\" is covered by \"{}\"", cmd.target, hit->name());
+        }
+    }
+    return std::nullopt;
 }
 
 Ref<GameObject> AutomationRunner::findActive(std::string_view name, std::string& error) const {

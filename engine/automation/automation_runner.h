@@ -77,6 +77,9 @@ class AutomationRunner : public AutomationSource {
     void locate(const ScriptCommand& cmd);
     std::optional<std::string> expectText(const ScriptCommand& cmd);
     std::optional<std::string> expectPref(const ScriptCommand& cmd) const;
+    /// What a person needs to see a control: active, not fully transparent, wholly inside
+    /// the window and on top at its centre and near its corners.
+    std::optional<std::string> expectVisible(const ScriptCommand& cmd) const;
     std::optional<std::string> sendInput(const ScriptCommand& cmd);
     /// Presses and releases a keyboard key, then waits for the frame that sees the press.
     Routine tapKey(const ScriptCommand& cmd, int code);

@@ -43,6 +43,7 @@ constexpr std::array COMMANDS = {
     CommandShape{"pointer-up", Kind::PointerUp, "pointer-up"},
     CommandShape{"pad", Kind::Pad, "pad NAME down|up, pad connect, pad disconnect"},
     CommandShape{"expect-text", Kind::ExpectText, "expect-text \"Object Name\" \"text\""},
+    CommandShape{"expect-visible", Kind::ExpectVisible, "expect-visible \"Object Name\""},
     CommandShape{"expect-pref", Kind::ExpectPref, "expect-pref KEY VALUE"},
     CommandShape{"expect-pref-not", Kind::ExpectPrefNot, "expect-pref-not KEY VALUE"},
     CommandShape{"locate", Kind::Locate, "locate \"Object Name\""},
@@ -215,6 +216,7 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
             break;
         case Kind::Click:
         case Kind::Locate:
+        case Kind::ExpectVisible:
             expectArgs(*shape, args, 1, 1);
             requireText(args[0], "the object name");
             cmd.target = args[0].text;
