@@ -41,6 +41,7 @@
 #include "game/ui/selection_list_script.h"
 #include "game/ui/settings_manager.h"
 #include "game/ui/setup_manager.h"
+#include "game/ui/theme_name_label.h"
 
 namespace game {
 
@@ -89,6 +90,9 @@ constexpr const char* EVENT_BUTTON_NAMES[RACE_EVENT_COUNT] = {
 constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
 constexpr glm::vec2 SMALL_BUTTON{120.0f, 90.0f};
+/// The setup screen's theme switch: previous, the theme's name, next, over the start button.
+constexpr glm::vec2 THEME_ROW_CENTRE{1600.0f, 280.0f};
+constexpr glm::vec2 THEME_ROW_SIZE{420.0f, 110.0f};
 /// A window: its text and buttons under a title bar.
 constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
 constexpr int TITLE_FONT_SIZE = UiStyle::TITLE_SIZE;
@@ -239,10 +243,12 @@ void GameSceneBuilder::buildSetupScreen() {
     gc_->unlockManager->eventSelect_400m = events[RACE_EVENT_400M];
 
     // Left of the racer preview, which takes the screen's right quarter.
-    auto playerGrid = ui_.panel("Player List", s, {360.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
-    auto ghostGrid = ui_.panel("Ghost List", s, {1015.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
-    auto newRacer = ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f},
-                               "+ 新参赛者");
+    auto playerGrid =
+        ui_.panel("Player List", s, {360.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
+    auto ghostGrid =
+        ui_.panel("Ghost List", s, {1015.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
+    auto newRacer =
+        ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f}, "+ 新参赛者");
     gc_->newRacerButton = newRacer->gameObject();
     gc_->unlockManager->newRacer = newRacer;
 
@@ -274,7 +280,31 @@ void GameSceneBuilder::buildSetupScreen() {
     ui_.button("Bot Plus Button", s, {1100.0f, 150.0f}, SMALL_BUTTON, "+");
     ui_.button("Start Race Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "开始比赛");
     gc_->setupManager->botCountText = botCount;
+    buildThemeSwitch(s);
     SetupScreenBuilder(scene_, ui_, gc_, canvas_).buildSetupScreen();
+}
+
+void GameSceneBuilder::buildThemeSwitch(const engine::Ref<engine::GameObject>& screen) {
+    // Above the start button: the stadium behind the screen changes at once.
+    auto row = ui_.panel("Theme Row", screen, THEME_ROW_CENTRE, THEME_ROW_SIZE, UiStyle::PANEL);
+    const float y = THEME_ROW_SIZE.y * 0.5f;
+    const float edge = SMALL_BUTTON.x * 0.5f + UiStyle::GAP * 0.5f;
+    auto env = gc_->environmentController;
+    ui_.button("Theme Previous Button", row, {edge, y}, SMALL_BUTTON, "<")
+        ->onClick.addListener([env] {
+            if (env)
+                env->prevTheme();
+        });
+    ui_.button("Theme Next Button", row, {THEME_ROW_SIZE.x - edge, y}, SMALL_BUTTON, ">")
+        ->onClick.addListener([env] {
+            if (env)
+                env->nextTheme();
+        });
+    auto label = row->addComponent<ThemeNameLabel>();
+    label->environment = env;
+    label->text = ui_.text("Theme Name Text", row, {THEME_ROW_SIZE.x * 0.5f, y},
+                           {THEME_ROW_SIZE.x - 4.0f * edge, SMALL_BUTTON.y},
+                           std::string(ThemeNameLabel::nameOf(env->currentTheme)), BODY_FONT_SIZE);
 }
 
 void GameSceneBuilder::buildCharacterCreatorScreen() {
@@ -300,9 +330,8 @@ void GameSceneBuilder::buildRaceScreens() {
     // The split shows under the clock until the next race is set up.
     auto split = ui_.panel("Split Display", gc_->RaceUI, {960.0f, 900.0f}, {600.0f, 80.0f});
     raceTriggers_.splits->splitUI = split;
-    raceTriggers_.splits->splitText =
-        ui_.text("Split Text", split, {300.0f, 40.0f}, {600.0f, 80.0f}, "", BODY_FONT_SIZE,
-                 UiStyle::PANEL);
+    raceTriggers_.splits->splitText = ui_.text("Split Text", split, {300.0f, 40.0f},
+                                               {600.0f, 80.0f}, "", BODY_FONT_SIZE, UiStyle::PANEL);
     split->setActive(false);
 
     gc_->CountdownScreen = screen("Countdown Screen");
