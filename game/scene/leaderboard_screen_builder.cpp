@@ -96,18 +96,16 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
         if (lbm)
             lbm->nextPage();
     });
-    lbm->pageNumText =
-        ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1", ROW_FONT_SIZE,
-                 UiStyle::PANEL);
+    lbm->pageNumText = ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1",
+                                ROW_FONT_SIZE, UiStyle::PANEL);
     lbm->yourRankButton = side("Your Rank Button", 300.0f, "我的排名");
     lbm->yourRankButton->onClick.addListener([lbm] {
         if (lbm)
             lbm->getLeaderboardAroundThisUser();
     });
     lbm->yourRankButton->interactable = false;
-    lbm->yourRankNumText =
-        ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f}, "#", ROW_FONT_SIZE,
-                 UiStyle::PANEL);
+    lbm->yourRankNumText = ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f},
+                                    "#", ROW_FONT_SIZE, UiStyle::PANEL);
 
     lbm->loadingIcon = ui_.text("Loading Icon", screen, {760.0f, 540.0f}, {400.0f, 80.0f}, "...",
                                 INDICATOR_FONT_SIZE)
@@ -125,15 +123,14 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
     // Rows are light controls with dark text, as every button.
-    for (const auto& t :
-         {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f}, {140.0f, 64.0f}, "",
-                   ROW_FONT_SIZE),
-          ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f}, {500.0f, 64.0f}, "",
-                   ROW_FONT_SIZE),
-          ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
-                   ROW_FONT_SIZE),
-          ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "",
-                   ROW_FONT_SIZE)})
+    for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
+                                   {140.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
+                                   {500.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f},
+                                   {360.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f},
+                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE)})
         t->color = UiStyle::TEXT_ON_LIGHT;
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();
@@ -152,6 +149,7 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     tooltip->backgroundRect = box->getComponent<engine::RectTransform>();
     tooltip->text = ui_.text("Leaderboard Tooltip Text", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f}, "",
                              ROW_FONT_SIZE);
+    tooltip->text->raycastTarget = false;
     tooltip->gc = gc_;
     tooltip->canvas = canvas_;
     lbm->tooltipController = tooltip;

@@ -196,11 +196,13 @@ void SetupScreenBuilder::buildSettingsWindow() {
     ui_.text("Display Label", window, {250.0f, rowY[2]}, {300.0f, 80.0f}, "显示", BODY_FONT_SIZE);
     auto displayObj =
         ui_.panel("Display Dropdown", window, {650.0f, rowY[2]}, KEY_BUTTON, glm::vec4(1.0f));
-    auto label = ui_.text("Label", displayObj, {(KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH) * 0.5f, KEY_BUTTON.y * 0.5f},
+    auto label = ui_.text("Label", displayObj,
+                          {(KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH) * 0.5f, KEY_BUTTON.y * 0.5f},
                           {KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH, KEY_BUTTON.y}, "", SMALL_FONT_SIZE);
     label->color = DARK_TEXT;
     // The arrow says the control opens a list.
-    auto arrow = ui_.text("Arrow", displayObj, {KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH * 0.5f, KEY_BUTTON.y * 0.5f},
+    auto arrow = ui_.text("Arrow", displayObj,
+                          {KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH * 0.5f, KEY_BUTTON.y * 0.5f},
                           {DROPDOWN_ARROW_WIDTH, KEY_BUTTON.y}, "▼", SMALL_FONT_SIZE);
     arrow->color = DARK_TEXT;
     auto dropdown = displayObj->addComponent<engine::Dropdown>();
@@ -209,7 +211,8 @@ void SetupScreenBuilder::buildSettingsWindow() {
     dropdown->setOptions({std::begin(DISPLAY_MODES), std::end(DISPLAY_MODES)});
     settings.displayDropdown = dropdown;
 
-    ui_.text("Camera Label", window, {250.0f, rowY[3]}, {300.0f, 80.0f}, "镜头距离", BODY_FONT_SIZE);
+    ui_.text("Camera Label", window, {250.0f, rowY[3]}, {300.0f, 80.0f}, "镜头距离",
+             BODY_FONT_SIZE);
     settings.cameraSlider = buildSlider("Camera Slider", window, {620.0f, rowY[3]});
     settings.cameraSlider->setMinValue(CAMERA_SLIDER_MIN);
     settings.cameraSlider->setMaxValue(CAMERA_SLIDER_MAX);
@@ -239,9 +242,10 @@ engine::Ref<engine::Slider> SetupScreenBuilder::buildSlider(const std::string& n
     slider->targetGraphic = handle->getComponent<engine::Image>();
     slider->fillRect = fillRect;
     slider->handleRect = handleRect;
-    auto value = ui_.text(name + " Value", parent,
-                          centre + glm::vec2(SLIDER_SIZE.x * 0.5f + SLIDER_VALUE_WIDTH * 0.5f + 20.0f, 0.0f),
-                          {SLIDER_VALUE_WIDTH, SLIDER_SIZE.y}, "", SMALL_FONT_SIZE);
+    auto value =
+        ui_.text(name + " Value", parent,
+                 centre + glm::vec2(SLIDER_SIZE.x * 0.5f + SLIDER_VALUE_WIDTH * 0.5f + 20.0f, 0.0f),
+                 {SLIDER_VALUE_WIDTH, SLIDER_SIZE.y}, "", SMALL_FONT_SIZE);
     auto valueLabel = sliderObj->addComponent<SliderValueLabel>();
     valueLabel->slider = slider;
     valueLabel->text = value;
@@ -295,6 +299,7 @@ void SetupScreenBuilder::buildTooltip() {
     auto text = ui_.text("Tooltip Text", root, TOOLTIP_OFFSET, {200.0f, 60.0f},
                          std::string(TooltipController::EXAMPLE_TEXT), TOOLTIP_FONT_SIZE);
     text->getComponent<engine::RectTransform>()->setPivot({0.0f, 1.0f});
+    text->raycastTarget = false;
 
     auto ttc = root->addComponent<TooltipController>();
     ttc->gc = gc_;

@@ -36,7 +36,8 @@ engine::Ref<engine::GameObject> UiBuilder::fullPanel(const std::string& name,
     auto rt = obj->addComponent<engine::RectTransform>();
     rt->setAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     rt->setSizeDelta({0.0f, 0.0f});
-    if (background.a > 0.0f) obj->addComponent<engine::Image>()->color = background;
+    if (background.a > 0.0f)
+        obj->addComponent<engine::Image>()->color = background;
     return obj;
 }
 
@@ -52,14 +53,15 @@ engine::Ref<engine::GameObject> UiBuilder::panel(const std::string& name,
     rt->setPivot({0.5f, 0.5f});
     rt->setSizeDelta(size);
     rt->setAnchoredPosition(centre - anchor * parentSize);
-    if (background.a > 0.0f) obj->addComponent<engine::Image>()->color = background;
+    if (background.a > 0.0f)
+        obj->addComponent<engine::Image>()->color = background;
     return obj;
 }
 
 engine::Ref<engine::Text> UiBuilder::text(const std::string& name,
                                           engine::Ref<engine::GameObject> parent, glm::vec2 centre,
-                                          glm::vec2 size, const std::string& content,
-                                          int fontSize, glm::vec4 background) {
+                                          glm::vec2 size, const std::string& content, int fontSize,
+                                          glm::vec4 background) {
     auto obj = panel(name, parent, centre, size, background);
     auto t = obj->addComponent<engine::Text>();
     t->text = content;
@@ -87,9 +89,8 @@ engine::Ref<engine::Button> UiBuilder::button(const std::string& name,
     return b;
 }
 
-UiBuilder::Window UiBuilder::window(const std::string& name,
-                                    engine::Ref<engine::GameObject> canvas, glm::vec2 size,
-                                    const std::string& title) {
+UiBuilder::Window UiBuilder::window(const std::string& name, engine::Ref<engine::GameObject> canvas,
+                                    glm::vec2 size, const std::string& title) {
     Window w;
     w.root = fullPanel(name, canvas, UiStyle::MODAL_SHADE);
     w.body = panel(name + " Panel", w.root, authoredSize(w.root) * 0.5f, size, UiStyle::WINDOW);

@@ -23,7 +23,7 @@ namespace game {
 /// either direction (Expand), so on a wider or taller window the gaps between controls only
 /// grow and nothing leaves the window.
 class UiBuilder {
-public:
+  public:
     /// A window opened over the screens: `root` (the named object, shown and hidden) shades
     /// the whole canvas and takes the pointer; `body` is the opaque panel the window's
     /// controls go in, laid out in the window's own size.
@@ -63,7 +63,7 @@ public:
     /// The size `object` was laid out with, in reference units (a root canvas: the reference).
     static glm::vec2 authoredSize(const engine::Ref<engine::GameObject>& object);
 
-private:
+  private:
     engine::Scene& scene_;
 };
 
