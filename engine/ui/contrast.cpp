@@ -11,8 +11,7 @@ namespace engine {
 namespace {
 
 float linear(float channel) {
-    return channel <= 0.04045f ? channel / 12.92f
-                               : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
 }
 
 /// Steps of the search towards white or black: fine enough to stop within a shade of the

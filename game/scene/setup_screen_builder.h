@@ -38,7 +38,8 @@ class SetupScreenBuilder {
     void bindControls();
     /// A slider row: track, gold fill, handle and its value as a percentage to the right.
     engine::Ref<engine::Slider> buildSlider(const std::string& name,
-                                            engine::Ref<engine::GameObject> parent, glm::vec2 centre);
+                                            engine::Ref<engine::GameObject> parent,
+                                            glm::vec2 centre);
     /// The state tints of UiStyle on a control that is not a UiBuilder button.
     static void styleControl(engine::Selectable& control);
 

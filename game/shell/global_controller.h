@@ -51,11 +51,9 @@ class GlobalController : public engine::Component {
     static constexpr const char* PLAYER_NOT_LOADED_MESSAGE =
         "无法加载这个参赛者。请选择另一个参赛者。";
     /// Shown when a replay has no racer to run.
-    static constexpr const char* NOTHING_TO_REPLAY_MESSAGE =
-        "这场比赛无法回放: 没有保存它的记录。";
+    static constexpr const char* NOTHING_TO_REPLAY_MESSAGE = "这场比赛无法回放: 没有保存它的记录。";
     /// Shown when the name typed for a new racer keeps no letter, digit or blank.
-    static constexpr const char* NAME_NEEDED_MESSAGE =
-        "请输入参赛者的名字: 字母、数字和空格。";
+    static constexpr const char* NAME_NEEDED_MESSAGE = "请输入参赛者的名字: 字母、数字和空格。";
 
     GlobalController();
     ~GlobalController() override;

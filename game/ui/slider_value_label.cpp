@@ -1,6 +1,5 @@
 #include "game/ui/slider_value_label.h"
 
-
 #include "engine/text/number_text.h"
 
 namespace game {

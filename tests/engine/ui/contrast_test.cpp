@@ -34,11 +34,11 @@ TEST(Contrast, ReadableShiftsOnlyTheColoursThatFallShort) {
         const char* what;
         glm::vec4 text, backdrop;
     };
-    for (const Case& c : {Case{"blue on the dark window", hex(0x0000ff), darkWindow},
-                          Case{"purple on the dark window", hex(0x800080), darkWindow},
-                          Case{"navy on a see-through dark panel", hex(0x000561, 0.8f),
-                               hex(0x141a24, 0.9f)},
-                          Case{"yellow on a light sheet", hex(0xffff00), hex(0xf4f6fa)}}) {
+    for (const Case& c :
+         {Case{"blue on the dark window", hex(0x0000ff), darkWindow},
+          Case{"purple on the dark window", hex(0x800080), darkWindow},
+          Case{"navy on a see-through dark panel", hex(0x000561, 0.8f), hex(0x141a24, 0.9f)},
+          Case{"yellow on a light sheet", hex(0xffff00), hex(0xf4f6fa)}}) {
         SCOPED_TRACE(c.what);
         const glm::vec4 shown = Contrast::readable(c.text, c.backdrop);
         const glm::vec4 overBlack = Contrast::composite(c.backdrop, {0, 0, 0, 1});
@@ -47,7 +47,9 @@ TEST(Contrast, ReadableShiftsOnlyTheColoursThatFallShort) {
         EXPECT_GE(Contrast::ratio(shown, overWhite), Contrast::BODY_TEXT);
         // Not just white or black: the hue still shows (the strongest channel stays so).
         EXPECT_LT(Contrast::ratio(shown, overBlack), 15.0f);
-        const auto strongest = [](glm::vec4 v) { return v.r >= v.g && v.r >= v.b ? 0 : v.g >= v.b ? 1 : 2; };
+        const auto strongest = [](glm::vec4 v) {
+            return v.r >= v.g && v.r >= v.b ? 0 : v.g >= v.b ? 1 : 2;
+        };
         EXPECT_EQ(strongest(shown), strongest(c.text));
         EXPECT_EQ(shown.a, c.text.a);
     }
