@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include <SDL2/SDL.h>
-#include <glm/vec2.hpp>
 #include <CLI/CLI.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/render/renderer.h"
+#include "engine/time/frame_pacer.h"
 #include "game/camera/camera_controller.h"
 #include "game/online/play_fab_manager.h"
-#include "engine/time/frame_pacer.h"
 #include "game/scene/game_session.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
@@ -202,7 +202,9 @@ int runWindowed(game::GameSession& session, const Options& o) {
         SDL_GL_SwapWindow(w.window);
         pacer.waitForNextFrame();
 
-        const auto camera = session.gc().cameraController;
+        engine::Ref<game::CameraController> camera;
+        if (session.gameSceneLoaded())
+            camera = session.gc().cameraController;
         if (camera && camera->viewSettingsRequested && applied != camera->viewSettings) {
             applied = camera->viewSettings;
             applyViewSettings(w, *applied, forceWindow, sized, o.noFrameCap);
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
     if (!size.empty()) {
         const auto parsed = parseSize(size);
         if (!parsed) {
-            std::fprintf(stderr, "sprint: --size wants WxH in pixels, such as 1280x720, not \"%s\"\n",
+            std::fprintf(stderr,
+                         "sprint: --size wants WxH in pixels, such as 1280x720, not \"%s\"\n",
                          size.c_str());
             return 2;
         }
@@ -261,10 +264,10 @@ int main(int argc, char** argv) {
         options.dataDir =
             o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
         engine::ensureDataDir(options.dataDir);
+        // The start-up sign-in goes to this address once the game scene is built.
+        options.leaderboardUrl = o.leaderboard;
+        options.consentScene = true;
         game::GameSession session(options);
-        // Before the first frame: the start-up sign-in goes to this address.
-        if (!o.leaderboard.empty() && session.gc().playFabManager)
-            session.gc().playFabManager->setServiceUrl(o.leaderboard);
         return o.headless ? runHeadless(session, o) : runWindowed(session, o);
     } catch (const std::exception& e) {
         // A data folder that cannot be written, a store that cannot be opened, a bad script.

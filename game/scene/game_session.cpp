@@ -7,7 +7,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_event.h"
+#include "game/consent/compliance_service.h"
+#include "game/consent/consent_controller.h"
+#include "game/online/play_fab_manager.h"
 #include "game/race/race_manager.h"
+#include "game/scene/consent_scene_builder.h"
 #include "game/scene/game_scene_builder.h"
 #include "game/shell/global_controller.h"
 
@@ -20,6 +24,8 @@ GameSession::GameSession(const SessionOptions& options)
       sdlEvents_(&log_),
       world_(options.seed),
       uiEvents_(world_.scene) {
+    windowSize_ = options.windowSize;
+    leaderboardUrl_ = options.leaderboardUrl;
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
@@ -37,7 +43,17 @@ GameSession::GameSession(const SessionOptions& options)
     // A crash loses at most the frame being played, never the file.
     world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
 
-    gc_ = GameSceneBuilder(world_.scene, options.windowSize).build();
+    if (options.consentScene) {
+        ComplianceService::Hooks hooks;
+        hooks.exitApplication = [this] { quit_ = true; };
+        compliance_ = std::make_shared<ComplianceService>(&log_, std::move(hooks));
+        auto consent = ConsentSceneBuilder(world_.scene, options.windowSize).build(compliance_);
+        consent.controller->loadGameScene = [this] { loadGameScene(false); };
+        consent.controller->activateGameScene = [this] { activateGameScene(); };
+        consentRoots_ = std::move(consent.roots);
+    } else {
+        loadGameScene(true);
+    }
 
     if (options.script) {
         script_ =
@@ -57,6 +73,33 @@ GameSession::~GameSession() {
     prefs_.commit();
     log_.info("the game ended, its saves committed");
     log_.flush();
+}
+
+void GameSession::loadGameScene(bool start) {
+    const std::size_t before = world_.scene.roots().size();
+    gc_ = GameSceneBuilder(world_.scene, windowSize_).build();
+    if (!leaderboardUrl_.empty() && gc_->playFabManager)
+        gc_->playFabManager->setServiceUrl(leaderboardUrl_);
+    if (start)
+        return;
+    const auto roots = world_.scene.roots();
+    for (std::size_t i = before; i < roots.size(); ++i) {
+        if (roots[i]->activeSelf()) {
+            roots[i]->setActive(false);
+            waitingRoots_.push_back(roots[i]);
+        }
+    }
+}
+
+void GameSession::activateGameScene() {
+    for (const auto& root : waitingRoots_)
+        if (root)
+            root->setActive(true);
+    waitingRoots_.clear();
+    for (const auto& root : consentRoots_)
+        if (root)
+            world_.scene.destroy(root);
+    consentRoots_.clear();
 }
 
 void GameSession::pumpEvents() {
@@ -84,6 +127,10 @@ void GameSession::runFrame(float dt) {
 
 GlobalController& GameSession::gc() {
     return *gc_;
+}
+
+bool GameSession::gameSceneLoaded() const {
+    return static_cast<bool>(gc_);
 }
 
 int GameSession::exitCode() const {

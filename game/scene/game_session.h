@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -25,6 +26,7 @@ class PhysicsWorld;
 
 namespace game {
 
+class ComplianceService;
 class GlobalController;
 
 /// What a run of the game is started with.
@@ -41,6 +43,12 @@ struct SessionOptions {
     bool recordLog = false;
     /// Every log line on stderr too, not only warnings and errors.
     bool verboseLog = false;
+    /// The game as a player starts it: the consent scene first, the game scene once agreed.
+    /// Off, the game scene is built and started at once (the game scene's own tests).
+    bool consentScene = false;
+    /// The leaderboard service's address, handed to the game scene when it is built ("": the
+    /// stored one).
+    std::string leaderboardUrl;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
@@ -81,6 +89,8 @@ class GameSession : public engine::AutomationHost {
     /// Lines logged so far (only with recordLog).
     const engine::LogRecorder* logRecorder() const { return recorder_.get(); }
     GlobalController& gc();
+    /// True once the game scene is built (at once, or while the consent scene's notice shows).
+    bool gameSceneLoaded() const;
 
     // AutomationHost
     /// The screen shown, once the transition to it is over ("" while one runs).
@@ -95,6 +105,11 @@ class GameSession : public engine::AutomationHost {
     /// Hands the frame's pointers, typing and gamepad menu controls to the UI, before any
     /// update runs.
     void feedUi();
+    /// Builds the game scene; `start` false keeps its objects inactive until
+    /// activateGameScene (the consent scene's notice shows meanwhile).
+    void loadGameScene(bool start);
+    /// Lets the game scene start and takes the consent scene down.
+    void activateGameScene();
 
     engine::Log log_;
     std::shared_ptr<engine::LogRecorder> recorder_;
@@ -105,6 +120,11 @@ class GameSession : public engine::AutomationHost {
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
+    glm::vec2 windowSize_;
+    std::string leaderboardUrl_;
+    std::shared_ptr<ComplianceService> compliance_;
+    std::vector<engine::Ref<engine::GameObject>> consentRoots_;
+    std::vector<engine::Ref<engine::GameObject>> waitingRoots_;
     std::unique_ptr<engine::AutomationRunner> script_;
     std::function<bool(const std::filesystem::path&)> screenshotTaker_;
     bool quit_ = false;

@@ -41,8 +41,32 @@ class HeadlessGame : public ::testing::Test {
     game::test_support::TempDataDir scratch_;
 };
 
+/// Frames of 1/60 s that take a start past the three-second health notice into the game.
+const std::string PAST_THE_NOTICE = "200";
+
+TEST_F(HeadlessGame, TheFirstStartAsksForAgreementLaterStartsShowOnlyTheNotice) {
+    const auto first = sprint({"--script", script("consent_first.txt").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(pref("1001"), "1\n");
+    const auto second = sprint({"--script", script("consent_second.txt").string()});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    // The agreement is not asked for again.
+    std::ofstream(dir() / "agree.txt") << "wait-frames 2\nclick \"Agree Button\"\n";
+    const auto again = sprint({"--script", (dir() / "agree.txt").string()});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.err.find("\"Agree Button\" is inactive"), std::string::npos) << again.err;
+}
+
+TEST_F(HeadlessGame, DecliningEndsTheGameAndStoresNothing) {
+    const auto run = sprint({"--script", script("consent_decline.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto dump =
+        runTool("sprint-prefs", {"--data-dir", dataDir().string(), "dump"}, dir()).out;
+    EXPECT_EQ(dump, "{}\n") << "nothing of the game was set up or stored";
+}
+
 TEST_F(HeadlessGame, AFreshDataFolderGetsTheFirstRunDefaultsAndASecondStartResetsThem) {
-    ASSERT_EQ(sprint({"--frames", "30"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--script", script("consent_first.txt").string()}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "0\n");
     EXPECT_EQ(pref("Camera Distance"), "0.5\n");
     EXPECT_EQ(pref("wr_local_100m"), "3.402823E+38:None\n");
@@ -51,14 +75,14 @@ TEST_F(HeadlessGame, AFreshDataFolderGetsTheFirstRunDefaultsAndASecondStartReset
     // No racer was created, so the next start is still a first start.
     setPref("Theme", "int", "3");
     setPref("Controls Left", "int", "97");
-    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--frames", PAST_THE_NOTICE}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "0\n");
     EXPECT_EQ(pref("Controls Left"), "276\n");
 
     // Once a racer exists, settings survive a start.
     setPref("hasInitialSetup", "int", "1");
     setPref("Theme", "int", "3");
-    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--frames", PAST_THE_NOTICE}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "3\n");
 }
 
@@ -190,7 +214,7 @@ TEST_F(HeadlessGame, ADataFolderThatCannotBeMadeIsAClearError) {
 TEST_F(HeadlessGame, ADamagedStoreIsMovedAsideAndANewOneStarted) {
     std::filesystem::create_directories(dataDir());
     std::ofstream(dataDir() / "prefs.sqlite3") << "this is not a database";
-    const auto run = sprint({"--frames", "2"});
+    const auto run = sprint({"--script", script("consent_first.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(pref("Theme"), "0\n");
     int movedAside = 0;
