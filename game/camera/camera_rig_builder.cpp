@@ -71,6 +71,7 @@ CameraRigBuilder::Rig CameraRigBuilder::build(engine::Scene& scene, CameraContro
     out.camera = scene.createObject("Race Camera", out.rig);
     out.raceCamera = out.camera->addComponent<engine::Camera>();
     out.raceCamera->nearClipPlane = RACE_CAMERA_NEAR;
+    controller.nearClip = RACE_CAMERA_NEAR;
     out.raceCamera->farClipPlane = RACE_CAMERA_FAR;
     out.animator = out.camera->addComponent<CameraRigAnimator>();
     out.animator->fov = controller.fov;

@@ -37,9 +37,9 @@ constexpr float PREVIEW_FIELD_OF_VIEW = 38.0f;
 constexpr int PREVIEW_CAMERA_DEPTH = 50;
 constexpr glm::vec4 PREVIEW_BACKGROUND{0.80f, 0.84f, 0.90f, 1.0f};
 /// Viewports (fractions from the bottom-left): right of the creator's controls, under its
-/// name field; on the setup screen at its right edge.
+/// name field; on the setup screen at its right edge, above the theme switch.
 constexpr glm::vec4 CREATION_VIEWPORT{0.37f, 0.20f, 0.60f, 0.57f};
-constexpr glm::vec4 SETUP_VIEWPORT{0.70f, 0.22f, 0.28f, 0.58f};
+constexpr glm::vec4 SETUP_VIEWPORT{0.70f, 0.31f, 0.28f, 0.49f};
 /// Apart along x, so neither preview camera sees the other stage.
 constexpr float CREATION_STAGE_X = 0.0f;
 constexpr float SETUP_STAGE_X = 100.0f;

@@ -91,7 +91,7 @@ constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
 constexpr glm::vec2 SMALL_BUTTON{120.0f, 90.0f};
 /// The setup screen's theme switch: previous, the theme's name, next, over the start button.
-constexpr glm::vec2 THEME_ROW_CENTRE{1600.0f, 280.0f};
+constexpr glm::vec2 THEME_ROW_CENTRE{1600.0f, 270.0f};
 constexpr glm::vec2 THEME_ROW_SIZE{420.0f, 110.0f};
 /// A window: its text and buttons under a title bar.
 constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
@@ -218,15 +218,15 @@ void GameSceneBuilder::buildStartScreen() {
     gc_->StartScreen = screen("Start Screen");
     ui_.text("Title Text", gc_->StartScreen, {960.0f, 820.0f}, {700.0f, 200.0f}, "<b>短跑</b>",
              TITLE_FONT_SIZE, UiStyle::PANEL);
-    ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 520.0f}, WIDE_BUTTON, "开始");
-    ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 380.0f}, WIDE_BUTTON, "排行榜");
-    ui_.button("Settings Button", gc_->StartScreen, {960.0f, 240.0f}, WIDE_BUTTON, "设置");
-    // Small buttons in the corners open the help and credits windows.
+    ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 630.0f}, WIDE_BUTTON, "开始");
+    ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 490.0f}, WIDE_BUTTON, "排行榜");
+    ui_.button("Settings Button", gc_->StartScreen, {960.0f, 350.0f}, WIDE_BUTTON, "设置");
+    // Small buttons in the corners open the help and credits windows; the bottom row stays
+    // above the notification line.
     constexpr glm::vec2 cornerButton{280.0f, 90.0f};
-    // Above the notification line at the bottom.
-    ui_.button("Help Button", gc_->StartScreen, {1640.0f, 180.0f}, cornerButton, "帮助");
-    ui_.button("Credits Button", gc_->StartScreen, {280.0f, 180.0f}, cornerButton, "制作");
-    ui_.button("Quit Button", gc_->StartScreen, {960.0f, 100.0f}, WIDE_BUTTON, "退出");
+    ui_.button("Help Button", gc_->StartScreen, {1640.0f, 210.0f}, cornerButton, "帮助");
+    ui_.button("Credits Button", gc_->StartScreen, {280.0f, 210.0f}, cornerButton, "制作");
+    ui_.button("Quit Button", gc_->StartScreen, {960.0f, 210.0f}, WIDE_BUTTON, "退出");
 }
 
 void GameSceneBuilder::buildSetupScreen() {
@@ -404,6 +404,9 @@ void GameSceneBuilder::buildTransitionAndNotification() {
     gc_->notificationBlipController->text =
         ui_.text("Notification Text", blip, NOTIFICATION_SIZE * 0.5f,
                  NOTIFICATION_SIZE - glm::vec2(20.0f, 0.0f), "", UiStyle::SMALL_SIZE);
+    // A notice is read, never pressed: clicks go through it to the controls below.
+    blip->getComponent<engine::Image>()->raycastTarget = false;
+    gc_->notificationBlipController->text->raycastTarget = false;
     blip->setActive(false);
 
     // The help and credits windows lie over every screen, under the cover.

@@ -30,12 +30,12 @@ constexpr BoardButton BOARD_BUTTONS[] = {
     {"Leaderboard Total Score Button", "总分", 4}, {"Leaderboard Best Racer Button", "最佳选手", 5},
 };
 constexpr glm::vec2 BOARD_BUTTON{260.0f, 90.0f};
-constexpr float BOARD_ROW_Y = 960.0f;
+constexpr float BOARD_ROW_Y = 925.0f;
 constexpr float BOARD_FIRST_X = 235.0f;
 constexpr float BOARD_STEP_X = 290.0f;
 constexpr glm::vec2 SIDE_BUTTON{300.0f, 90.0f};
 constexpr float SIDE_X = 1700.0f;
-constexpr int HEADER_FONT_SIZE = 56;
+constexpr int HEADER_FONT_SIZE = 48;
 constexpr int ROW_FONT_SIZE = 32;
 constexpr int INDICATOR_FONT_SIZE = 44;
 /// Ten rows from just under the board buttons.
@@ -61,7 +61,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     gc_->leaderboardManager = lbm;
     gc_->connectOnline();
 
-    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1035.0f},
+    // The board's name above the row of board buttons, clear of both the window's top and them.
+    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1025.0f},
                                {800.0f, 70.0f}, "", HEADER_FONT_SIZE, UiStyle::PANEL);
     ui_.panel("Leaderboard Panel", screen, BOARD_PANEL_CENTRE, BOARD_PANEL_SIZE, UiStyle::PANEL);
     for (std::size_t i = 0; i < std::size(BOARD_BUTTONS); ++i) {
