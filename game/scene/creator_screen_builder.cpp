@@ -1,5 +1,7 @@
 #include "game/scene/creator_screen_builder.h"
 
+#include "game/scene/ui_style.h"
+
 #include <array>
 #include <limits>
 #include <string>
@@ -62,7 +64,10 @@ constexpr glm::vec2 ARROW_BUTTON{110.0f, 80.0f};
 constexpr glm::vec2 COLOUR_BUTTON{130.0f, 80.0f};
 constexpr glm::vec2 RANDOM_BUTTON{210.0f, 90.0f};
 constexpr glm::vec2 LABEL_SIZE{260.0f, 80.0f};
-constexpr float FIRST_ROW_Y = 960.0f;
+constexpr glm::vec2 CONTROLS_CENTRE{360.0f, 655.0f};
+constexpr glm::vec2 CONTROLS_SIZE{700.0f, 850.0f};
+/// In the controls panel, from its bottom.
+constexpr float FIRST_ROW_Y = 800.0f;
 constexpr float ROW_STEP = 95.0f;
 constexpr int LABEL_FONT_SIZE = 36;
 
@@ -188,8 +193,9 @@ void CreatorScreenBuilder::buildControls() {
     engine::Ref<ClothingPicker> clothing = stage->getComponent<ClothingPicker>();
     engine::Ref<ColorPicker> colours = stage->getComponent<ColorPicker>();
 
-    auto controls = ui_.panel("Creator Controls", screen_, {360.0f, 560.0f}, {700.0f, 1000.0f},
-                              glm::vec4(0.08f, 0.1f, 0.16f, 0.6f));
+    // Above the back button in the corner below it.
+    auto controls =
+        ui_.panel("Creator Controls", screen_, CONTROLS_CENTRE, CONTROLS_SIZE, UiStyle::PANEL);
     auto grid = ui_.fullPanel("Color Button Grid", controls);
     colours->colorButtonGrid = grid;
     std::array<engine::Ref<engine::Button>*, 14> arrows = {

@@ -184,6 +184,16 @@ TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRe
     EXPECT_EQ(dump.find("_REPLAY"), std::string::npos) << dump;
 }
 
+TEST_F(HeadlessGame, TheMainControlsAreVisibleFromSmallToUltraWideWindows) {
+    // 4:3 at the smallest size, 16:9, and 21:9.
+    for (const char* size : {"800x600", "1280x720", "2560x1080"}) {
+        std::filesystem::remove_all(dataDir());
+        const auto run =
+            sprint({"--size", size, "--script", script("main_controls_visible.txt").string()});
+        EXPECT_EQ(run.exitCode, 0) << size << ": " << run.err;
+    }
+}
+
 TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
     const auto file = dir() / "wrong.txt";
     std::ofstream(file) << "wait-frames 2\nexpect-pref \"Theme\" 4\nquit\n";
