@@ -177,6 +177,15 @@ int runWindowed(game::GameSession& session, const Options& o) {
             std::fprintf(stderr, "sprint: %s\n", renderer->lastError().c_str());
         return saved;
     });
+    session.setPictureTaker(
+        [&renderer, &w](std::vector<std::uint8_t>& pixels, int& width, int& height) {
+            renderer->render();
+            pixels = renderer->readPixels();
+            const glm::ivec2 size = w.drawableSize();
+            width = size.x;
+            height = size.y;
+            return !pixels.empty();
+        });
     // Drawn after the late updates, before end-of-frame routines (which may keep the picture).
     const engine::FrameLoop::HookId drawHook = session.world().loop.addHook(
         engine::FrameHook::Render, [&renderer] { renderer->render(); });
@@ -212,6 +221,7 @@ int runWindowed(game::GameSession& session, const Options& o) {
     }
     session.world().loop.removeHook(drawHook);
     session.setScreenshotTaker(nullptr);
+    session.setPictureTaker(nullptr);
     return session.exitCode() != 0 ? session.exitCode() : exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
@@ -54,6 +55,64 @@ glm::vec4 Contrast::readable(glm::vec4 text, glm::vec4 backdrop, float minimum) 
             return shifted;
     }
     return shifted;
+}
+
+std::optional<Contrast::Reading> Contrast::measure(const std::vector<std::uint8_t>& topDownRgba,
+                                                   int width, int height, Rect box) {
+    // Pixels the box covers, rows counted from the top of the picture.
+    const int x0 = std::max(0, static_cast<int>(std::ceil(box.x)));
+    const int x1 = std::min(width, static_cast<int>(std::floor(box.x + box.width)));
+    const int y0 = std::max(0, height - static_cast<int>(std::floor(box.y + box.height)));
+    const int y1 = std::min(height, height - static_cast<int>(std::ceil(box.y)));
+    if (x0 >= x1 || y0 >= y1 || topDownRgba.size() < static_cast<std::size_t>(width) * height * 4)
+        return std::nullopt;
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return glm::vec4(topDownRgba[i] / 255.0f, topDownRgba[i + 1] / 255.0f,
+                         topDownRgba[i + 2] / 255.0f, 1.0f);
+    };
+    // The background: the most frequent colour, to a sixteenth of each channel.
+    std::unordered_map<int, int> counts;
+    int best = 0, bestCount = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            const int key = (topDownRgba[i] >> 4) << 8 | (topDownRgba[i + 1] >> 4) << 4 |
+                            (topDownRgba[i + 2] >> 4);
+            if (const int n = ++counts[key]; n > bestCount) {
+                bestCount = n;
+                best = key;
+            }
+        }
+    glm::vec4 background(0.0f);
+    int members = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            const int key = (topDownRgba[i] >> 4) << 8 | (topDownRgba[i + 1] >> 4) << 4 |
+                            (topDownRgba[i + 2] >> 4);
+            if (key == best) {
+                background += at(x, y);
+                ++members;
+            }
+        }
+    background /= static_cast<float>(members);
+    background.a = 1.0f;
+
+    // Ink: pixels that plainly differ from the background (anti-aliased edges included).
+    constexpr float INK_RATIO = 1.5f;
+    std::vector<std::pair<float, glm::vec4>> ink;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const glm::vec4 c = at(x, y);
+            if (const float r = ratio(c, background); r >= INK_RATIO)
+                ink.emplace_back(r, c);
+        }
+    if (ink.empty())
+        return std::nullopt;
+    std::sort(ink.begin(), ink.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto& chosen = ink[(ink.size() - 1) * 49 / 50];
+    return Reading{background, chosen.second, chosen.first};
 }
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include <glm/vec4.hpp>
+
+#include "engine/ui/rect.h"
 
 namespace engine {
 
@@ -20,6 +26,21 @@ class Contrast {
     /// white (a see-through backdrop over whatever is behind it), else the least shift of it
     /// towards white or black that does; its hue stays, its alpha is kept.
     static glm::vec4 readable(glm::vec4 text, glm::vec4 backdrop, float minimum = BODY_TEXT);
+
+    /// What a text looks like on screen: the colour most of its box shows (the background) and
+    /// its ink, the pixels that stand out from it.
+    struct Reading {
+        glm::vec4 background{0.0f};
+        glm::vec4 ink{0.0f};
+        float ratio = 1.0f;
+    };
+    /// Reads `box` (window pixels, origin bottom left) of a top-down RGBA picture: the most
+    /// frequent colour is the background, the ink the strongest of the pixels that differ from
+    /// it, leaving out the strongest fiftieth (stray pixels of the scene behind; a small glyph's
+    /// few solid pixels still count). Nullopt when
+    /// the box has no pixel inside the picture or no ink at all.
+    static std::optional<Reading> measure(const std::vector<std::uint8_t>& topDownRgba, int width,
+                                          int height, Rect box);
 };
 
 }  // namespace engine

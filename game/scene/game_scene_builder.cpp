@@ -271,7 +271,9 @@ void GameSceneBuilder::buildSetupScreen() {
                                          {360.0f + 400.0f * e, 910.0f}, {10.0f, 10.0f});
     }
     setup.pointer =
-        ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲", BODY_FONT_SIZE)
+        // On a dark tab of its own: the sky behind it is mid-blue, too close to any text colour.
+        ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲", BODY_FONT_SIZE,
+                 UiStyle::PANEL)
             ->gameObject();
 
     ui_.button("Bot Minus Button", s, {820.0f, 150.0f}, SMALL_BUTTON, "-");

@@ -156,6 +156,10 @@ bool GameSession::screenshot(const std::filesystem::path& file) {
     return screenshotTaker_ ? screenshotTaker_(file) : false;
 }
 
+bool GameSession::picture(std::vector<std::uint8_t>& topDownRgba, int& width, int& height) {
+    return pictureTaker_ ? pictureTaker_(topDownRgba, width, height) : false;
+}
+
 void GameSession::setWindowSize(glm::vec2 pixels) {
     input_.setWindowSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
     uiEvents_.setWindowSize(pixels);

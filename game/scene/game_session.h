@@ -72,6 +72,10 @@ class GameSession : public engine::AutomationHost {
     void setScreenshotTaker(std::function<bool(const std::filesystem::path&)> taker) {
         screenshotTaker_ = std::move(taker);
     }
+    /// Draws and reads the frame for the script's readability checks (the windowed game hands
+    /// its renderer's); without one, as headless, they are skipped.
+    using PictureTaker = std::function<bool(std::vector<std::uint8_t>&, int&, int&)>;
+    void setPictureTaker(PictureTaker taker) { pictureTaker_ = std::move(taker); }
     /// The window is now this many pixels: input, UI hit testing and every canvas follow.
     void setWindowSize(glm::vec2 pixels);
 
@@ -97,6 +101,7 @@ class GameSession : public engine::AutomationHost {
     std::string currentScreen() override;
     int raceStatus() override;
     bool screenshot(const std::filesystem::path& file) override;
+    bool picture(std::vector<std::uint8_t>& topDownRgba, int& width, int& height) override;
     void quit() override { quit_ = true; }
 
   private:
@@ -127,6 +132,7 @@ class GameSession : public engine::AutomationHost {
     std::vector<engine::Ref<engine::GameObject>> waitingRoots_;
     std::unique_ptr<engine::AutomationRunner> script_;
     std::function<bool(const std::filesystem::path&)> screenshotTaker_;
+    PictureTaker pictureTaker_;
     bool quit_ = false;
 };
 

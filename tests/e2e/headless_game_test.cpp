@@ -194,6 +194,21 @@ TEST_F(HeadlessGame, TheMainControlsAreVisibleFromSmallToUltraWideWindows) {
     }
 }
 
+TEST_F(HeadlessGame, TheDrawnScreensReadAtFourAndAHalfToOne) {
+    // Drawn for real, without a screen: SDL's offscreen driver renders through EGL.
+    const auto run = runTool("sprint",
+                             {"--size", "800x600", "--data-dir", dataDir().string(), "--script",
+                              script("readable_screens.txt").string()},
+                             dir(), {{"SDL_VIDEODRIVER", "offscreen"}});
+    if (run.exitCode == 2 && run.err.find("cannot") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL here: " << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = test_support::readWholeFile(dataDir() / "log.txt");
+    EXPECT_NE(log.find("texts measured, each 4.5:1 or better"), std::string::npos)
+        << "the texts were measured, not skipped";
+    EXPECT_EQ(log.find(": 0 texts measured"), std::string::npos) << "every screen has texts";
+}
+
 TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
     const auto file = dir() / "wrong.txt";
     std::ofstream(file) << "wait-frames 2\nexpect-pref \"Theme\" 4\nquit\n";

@@ -55,5 +55,37 @@ TEST(Contrast, ReadableShiftsOnlyTheColoursThatFallShort) {
     }
 }
 
+/// A picture of `w` x `h` in one colour, with a block of another ("ink") from x 10 to 20 and
+/// rows 4 to 8 from the top.
+std::vector<std::uint8_t> picture(int w, int h, int ground, int ink) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = (x >= 10 && x < 20 && y >= 4 && y < 8) ? ink : ground;
+            const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+            p[i] = (c >> 16) & 0xff;
+            p[i + 1] = (c >> 8) & 0xff;
+            p[i + 2] = c & 0xff;
+            p[i + 3] = 255;
+        }
+    return p;
+}
+
+TEST(Contrast, MeasureReadsTheBackgroundAndTheInkOfABoxOnScreen) {
+    // White ink on the dark window; the box's rows count from the bottom: rows 4..8 from the
+    // top of a 20-row picture are 12..16 from the bottom.
+    const auto shown = picture(40, 20, 0x1b2230, 0xffffff);
+    const auto reading = Contrast::measure(shown, 40, 20, Rect{0.0f, 10.0f, 40.0f, 10.0f});
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_NEAR(reading->ratio, Contrast::ratio(hex(0xffffff), hex(0x1b2230)), 0.05f);
+    EXPECT_NEAR(reading->background.b, hex(0x1b2230).b, 0.01f);
+
+    // Grey on grey reads low; a box without ink, or outside the picture, reads nothing.
+    const auto faint = picture(40, 20, 0x777777, 0x999999);
+    EXPECT_LT(Contrast::measure(faint, 40, 20, Rect{0.0f, 0.0f, 40.0f, 20.0f})->ratio, 2.0f);
+    EXPECT_FALSE(Contrast::measure(shown, 40, 20, Rect{0.0f, 0.0f, 40.0f, 5.0f}).has_value());
+    EXPECT_FALSE(Contrast::measure(shown, 40, 20, Rect{50.0f, 0.0f, 10.0f, 10.0f}).has_value());
+}
+
 }  // namespace
 }  // namespace engine
