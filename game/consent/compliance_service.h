@@ -30,6 +30,8 @@ class ComplianceService {
 
     /// `log` may be null.
     ComplianceService(engine::Log* log, Hooks hooks);
+    /// The game scene hands its panels over once it is built.
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     void showWhiteAdvert();
     void showBlackAdvert();

@@ -1,6 +1,8 @@
 #include "game/scene/game_session.h"
 
+#include <chrono>
 #include <span>
+#include <system_error>
 
 #include "engine/automation/automation_runner.h"
 #include "engine/input/key_code.h"
@@ -13,6 +15,7 @@
 #include "game/race/race_manager.h"
 #include "game/scene/consent_scene_builder.h"
 #include "game/scene/game_scene_builder.h"
+#include "game/scene/service_ui_builder.h"
 #include "game/shell/global_controller.h"
 
 namespace game {
@@ -43,17 +46,9 @@ GameSession::GameSession(const SessionOptions& options)
     // A crash loses at most the frame being played, never the file.
     world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
 
-    if (options.consentScene) {
-        ComplianceService::Hooks hooks;
-        hooks.exitApplication = [this] { quit_ = true; };
-        compliance_ = std::make_shared<ComplianceService>(&log_, std::move(hooks));
-        auto consent = ConsentSceneBuilder(world_.scene, options.windowSize).build(compliance_);
-        consent.controller->loadGameScene = [this] { loadGameScene(false); };
-        consent.controller->activateGameScene = [this] { activateGameScene(); };
-        consentRoots_ = std::move(consent.roots);
-    } else {
-        loadGameScene(true);
-    }
+    consentScene_ = options.consentScene;
+    compliance_ = std::make_shared<ComplianceService>(&log_, ComplianceService::Hooks{});
+    buildFirstScene();
 
     if (options.script) {
         script_ =
@@ -75,9 +70,61 @@ GameSession::~GameSession() {
     log_.flush();
 }
 
+void GameSession::buildFirstScene() {
+    if (!consentScene_) {
+        loadGameScene(true);
+        return;
+    }
+    ComplianceService::Hooks hooks;
+    hooks.exitApplication = [this] { quit_ = true; };
+    compliance_->setHooks(std::move(hooks));
+    auto consent = ConsentSceneBuilder(world_.scene, windowSize_).build(compliance_);
+    consent.controller->loadGameScene = [this] { loadGameScene(false); };
+    consent.controller->activateGameScene = [this] { activateGameScene(); };
+    consentRoots_ = std::move(consent.roots);
+}
+
+void GameSession::restartFromFirstRun() {
+    restartPending_ = false;
+    prefs_.commit();
+    const std::filesystem::path file = prefs_.file();
+    const std::string aside =
+        file.string() + ".cleared-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    prefs_.close();
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        // Nothing is lost: the game goes on with its data.
+        log_.error("cannot move the store {} aside: {}", file.string(), ec.message());
+        prefs_ = engine::PreferenceStore(file, &log_);
+        return;
+    }
+    // The journal files belong to the moved store.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path part = file.string() + suffix;
+        if (std::filesystem::exists(part, ec))
+            std::filesystem::rename(part, aside + suffix, ec);
+    }
+    prefs_ = engine::PreferenceStore(file, &log_);
+    log_.info("the game's data was moved to {}; starting as on a first start", aside);
+
+    for (const auto& root : world_.scene.roots())
+        world_.scene.destroy(root);
+    world_.scene.flushDestroyed();
+    gc_ = {};
+    consentRoots_.clear();
+    waitingRoots_.clear();
+    buildFirstScene();
+    setWindowSize(windowSize_);
+}
+
 void GameSession::loadGameScene(bool start) {
     const std::size_t before = world_.scene.roots().size();
     gc_ = GameSceneBuilder(world_.scene, windowSize_).build();
+    ServiceUiBuilder(world_.scene, gc_).build(compliance_, [this] { restartPending_ = true; });
     if (!leaderboardUrl_.empty() && gc_->playFabManager)
         gc_->playFabManager->setServiceUrl(leaderboardUrl_);
     if (start)
@@ -121,6 +168,9 @@ void GameSession::runFrame(float dt) {
         script_->start();
     }
     world_.runFrame(dt);
+    // Between frames, so no update runs on a scene being taken down.
+    if (restartPending_)
+        restartFromFirstRun();
     if ((script_ && script_->finished()) || (gc_ && gc_->quitRequested))
         quit_ = true;
 }
@@ -161,6 +211,7 @@ bool GameSession::picture(std::vector<std::uint8_t>& topDownRgba, int& width, in
 }
 
 void GameSession::setWindowSize(glm::vec2 pixels) {
+    windowSize_ = pixels;
     input_.setWindowSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
     uiEvents_.setWindowSize(pixels);
     for (const engine::Ref<engine::Canvas>& canvas :

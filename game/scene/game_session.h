@@ -113,6 +113,10 @@ class GameSession : public engine::AutomationHost {
     /// Builds the game scene; `start` false keeps its objects inactive until
     /// activateGameScene (the consent scene's notice shows meanwhile).
     void loadGameScene(bool start);
+    /// The consent scene, or the game scene at once when the run has no consent scene.
+    void buildFirstScene();
+    /// Clear data: moves the store aside and starts again as on a first start.
+    void restartFromFirstRun();
     /// Lets the game scene start and takes the consent scene down.
     void activateGameScene();
 
@@ -126,6 +130,8 @@ class GameSession : public engine::AutomationHost {
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
     glm::vec2 windowSize_;
+    bool consentScene_ = false;
+    bool restartPending_ = false;
     std::string leaderboardUrl_;
     std::shared_ptr<ComplianceService> compliance_;
     std::vector<engine::Ref<engine::GameObject>> consentRoots_;

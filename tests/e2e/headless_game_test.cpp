@@ -188,9 +188,14 @@ TEST_F(HeadlessGame, TheMainControlsAreVisibleFromSmallToUltraWideWindows) {
     // 4:3 at the smallest size, 16:9, and 21:9.
     for (const char* size : {"800x600", "1280x720", "2560x1080"}) {
         std::filesystem::remove_all(dataDir());
-        const auto run =
-            sprint({"--size", size, "--script", script("main_controls_visible.txt").string()});
+        const auto run = runTool("sprint",
+                                 {"--headless", "--data-dir", dataDir().string(), "--size", size,
+                                  "--script", script("main_controls_visible.txt").string()},
+                                 dir(), {{"XDG_DATA_HOME", (dir() / "xdg").string()}});
         EXPECT_EQ(run.exitCode, 0) << size << ": " << run.err;
+        // The setup screen's shortcut button wrote the desktop entry.
+        EXPECT_TRUE(std::filesystem::exists(dir() / "xdg/applications/sprint.desktop")) << size;
+        std::filesystem::remove_all(dir() / "xdg");
     }
 }
 
@@ -207,6 +212,17 @@ TEST_F(HeadlessGame, TheDrawnScreensReadAtFourAndAHalfToOne) {
     EXPECT_NE(log.find("texts measured, each 4.5:1 or better"), std::string::npos)
         << "the texts were measured, not skipped";
     EXPECT_EQ(log.find(": 0 texts measured"), std::string::npos) << "every screen has texts";
+}
+
+TEST_F(HeadlessGame, ClearingTheDataKeepsTheOldStoreAsideAndStartsAsTheFirstTime) {
+    const auto run = sprint({"--script", script("service_pages.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(pref("1001"), "") << "the agreement is asked for again";
+    int asides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+        if (entry.path().filename().string().starts_with("prefs.sqlite3.cleared-"))
+            ++asides;
+    EXPECT_EQ(asides, 1);
 }
 
 TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
