@@ -98,7 +98,7 @@ std::filesystem::path ComplianceService::applicationsDir() {
 
 std::string ComplianceService::desktopEntry(const std::filesystem::path& executable) {
     return "[Desktop Entry]\nType=Application\nName=短跑\nName[en]=sprint\n"
-           "Comment=田径短跑游戏\nExec=\"" +
+           "Comment=田径短跑游戏\nIcon=sprint\nExec=\"" +
            executable.string() + "\"\nTerminal=false\nCategories=Game;SportsGame;\n";
 }
 

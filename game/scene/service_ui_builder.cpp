@@ -13,11 +13,12 @@ namespace {
 
 // Layout, in the canvas's 1920x1080 reference units.
 
-/// A row of small buttons along the start screen's top right, clear of the title.
-constexpr glm::vec2 SERVICE_BUTTON{210.0f, 70.0f};
-constexpr float SERVICE_ROW_Y = 1020.0f;
-constexpr float SERVICE_ROW_RIGHT_X = 1780.0f;
-constexpr float SERVICE_ROW_STEP = 230.0f;
+/// A column of small buttons on the start screen's right, above the help button: beside the
+/// main column, so a gamepad's first move still lands on the start button.
+constexpr glm::vec2 SERVICE_BUTTON{280.0f, 70.0f};
+constexpr float SERVICE_COLUMN_X = 1640.0f;
+constexpr float SERVICE_COLUMN_TOP_Y = 630.0f;
+constexpr float SERVICE_COLUMN_STEP = 90.0f;
 constexpr glm::vec2 PAGE_WINDOW_SIZE{1100.0f, 720.0f};
 constexpr glm::vec2 DIALOG_SIZE{900.0f, 420.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
@@ -92,7 +93,7 @@ void ServiceUiBuilder::build(const std::shared_ptr<ComplianceService>& service,
     };
     service->setHooks(std::move(hooks));
 
-    // Right to left: the page buttons, then clear data furthest from the title.
+    // Top down: the pages, then clear data.
     struct ServiceButton {
         const char* name;
         const char* label;
@@ -107,11 +108,11 @@ void ServiceUiBuilder::build(const std::shared_ptr<ComplianceService>& service,
          [service] { service->openPage(ComplianceService::Page::MoreGames); }},
         {"Clear Data Button", "清除数据", [service] { service->clearData(); }},
     };
-    float x = SERVICE_ROW_RIGHT_X;
+    float y = SERVICE_COLUMN_TOP_Y;
     for (const ServiceButton& b : buttons) {
-        ui_.button(b.name, gc_->StartScreen, {x, SERVICE_ROW_Y}, SERVICE_BUTTON, b.label)
+        ui_.button(b.name, gc_->StartScreen, {SERVICE_COLUMN_X, y}, SERVICE_BUTTON, b.label)
             ->onClick.addListener(b.action);
-        x -= SERVICE_ROW_STEP;
+        y -= SERVICE_COLUMN_STEP;
     }
 
     ui_.button("Shortcut Button", gc_->SetupScreen, SHORTCUT_CENTRE, SHORTCUT_BUTTON, "添加到桌面")

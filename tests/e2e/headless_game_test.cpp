@@ -24,7 +24,8 @@ class HeadlessGame : public ::testing::Test {
         return std::filesystem::path(SPRINT_SOURCE_DIR) / "tests/e2e/scripts" / name;
     }
     test_support::ProcessResult sprint(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"--headless", "--data-dir", dataDir().string()});
+        // One seed, so a script meets the same racers and the same unlock windows every run.
+        args.insert(args.begin(), {"--headless", "--seed", "1", "--data-dir", dataDir().string()});
         return runTool("sprint", args, dir());
     }
     std::string pref(const std::string& key) const {
