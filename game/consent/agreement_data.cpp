@@ -15,7 +15,7 @@ constexpr const char* PRIVACY_OPENING =
 constexpr const char* PRIVACY_BODY =
     "提供。游戏只在本机保存您的参赛者、成绩和设置; 上传成绩时, "
     "只发送您的显示名称、参赛者和比赛记录。"
-    "您可以随时在设置中清除游戏数据。如有疑问, 请联系: ";
+    "您可以随时在开始界面清除游戏数据。如有疑问, 请联系: ";
 constexpr const char* PRIVACY_CLOSING = "\n请您阅读并同意《用户协议》和《隐私政策》后开始游戏。";
 
 std::string stringField(const nlohmann::json& j, const char* name, bool required) {

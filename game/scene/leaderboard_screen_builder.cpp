@@ -145,12 +145,9 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     const auto box = ui_.panel("Leaderboard Tooltip Box", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f},
                                TOOLTIP_COLOUR);
     tooltip->backgroundImage = box->getComponent<engine::Image>();
-    // The box must not take the hover from the row it describes.
-    tooltip->backgroundImage->raycastTarget = false;
     tooltip->backgroundRect = box->getComponent<engine::RectTransform>();
     tooltip->text = ui_.text("Leaderboard Tooltip Text", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f}, "",
                              ROW_FONT_SIZE);
-    tooltip->text->raycastTarget = false;
     tooltip->gc = gc_;
     tooltip->canvas = canvas_;
     lbm->tooltipController = tooltip;

@@ -295,11 +295,9 @@ void SetupScreenBuilder::buildTooltip() {
     auto boxRect = box->getComponent<engine::RectTransform>();
     boxRect->setPivot({0.0f, 1.0f});
     auto image = box->getComponent<engine::Image>();
-    image->raycastTarget = false;  // the box must not take the hover from what it describes
     auto text = ui_.text("Tooltip Text", root, TOOLTIP_OFFSET, {200.0f, 60.0f},
                          std::string(TooltipController::EXAMPLE_TEXT), TOOLTIP_FONT_SIZE);
     text->getComponent<engine::RectTransform>()->setPivot({0.0f, 1.0f});
-    text->raycastTarget = false;
 
     auto ttc = root->addComponent<TooltipController>();
     ttc->gc = gc_;
