@@ -10,14 +10,15 @@
 
 #include <SDL2/SDL.h>
 #include <CLI/CLI.hpp>
+#include <glm/vec2.hpp>
 
 #include "app/common/number_flags.h"
 #include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/render/renderer.h"
+#include "engine/time/frame_pacer.h"
 #include "game/camera/camera_controller.h"
 #include "game/online/play_fab_manager.h"
-#include "engine/time/frame_pacer.h"
 #include "game/scene/game_session.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
@@ -41,7 +42,19 @@ struct Options {
     std::string screenshot;
     std::uint32_t seed = 0;
     bool noFrameCap = false;
+    glm::ivec2 size{0, 0};  ///< --size: a window of this size, whatever the display settings say
+    bool verbose = false;
 };
+
+/// "WxH" in pixels, each side at least 1; nullopt for anything else.
+std::optional<glm::ivec2> parseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < 1 || h < 1)
+        return std::nullopt;
+    return glm::ivec2{w, h};
+}
 
 /// Headless: the same scene at a fixed frame time, until the frame count or the script ends.
 int runHeadless(game::GameSession& session, const Options& o) {
@@ -99,7 +112,7 @@ int displayRefreshRate(SDL_Window* window) {
 
 /// Puts the display settings the game asked for on the window (`--windowed` keeps a window).
 void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSettings& v,
-                       bool forceWindow, bool noFrameCap) {
+                       bool forceWindow, bool keepSize, bool noFrameCap) {
     setSwapInterval(!noFrameCap && v.vSyncCount > 0);
     if (v.fullScreen && !forceWindow) {
         // Desktop full screen: the screen's current resolution without a mode switch.
@@ -107,7 +120,7 @@ void applyViewSettings(const GameWindow& w, const game::CameraController::ViewSe
         return;
     }
     SDL_SetWindowFullscreen(w.window, 0);
-    if (v.width > 0 && v.height > 0)
+    if (!keepSize && v.width > 0 && v.height > 0)
         SDL_SetWindowSize(w.window, v.width, v.height);
 }
 
@@ -125,8 +138,9 @@ int runWindowed(game::GameSession& session, const Options& o) {
     }
     GameWindow w;
     // The offscreen driver has no screen, and its surface keeps the size it was made with.
+    const bool sized = o.size.x > 0;
     const bool forceWindow =
-        o.windowed || std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
+        o.windowed || sized || std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -142,6 +156,8 @@ int runWindowed(game::GameSession& session, const Options& o) {
     SDL_DisplayMode desktop;
     if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         size = {desktop.w, desktop.h};
+    if (sized)
+        size = o.size;
     w.window =
         SDL_CreateWindow("sprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
@@ -168,6 +184,15 @@ int runWindowed(game::GameSession& session, const Options& o) {
             std::fprintf(stderr, "sprint: %s\n", renderer->lastError().c_str());
         return saved;
     });
+    session.setPictureTaker(
+        [&renderer, &w](std::vector<std::uint8_t>& pixels, int& width, int& height) {
+            renderer->render();
+            pixels = renderer->readPixels();
+            const glm::ivec2 size = w.drawableSize();
+            width = size.x;
+            height = size.y;
+            return !pixels.empty();
+        });
     // Drawn after the late updates, before end-of-frame routines (which may keep the picture).
     const engine::FrameLoop::HookId drawHook = session.world().loop.addHook(
         engine::FrameHook::Render, [&renderer] { renderer->render(); });
@@ -193,14 +218,17 @@ int runWindowed(game::GameSession& session, const Options& o) {
         SDL_GL_SwapWindow(w.window);
         pacer.waitForNextFrame();
 
-        const auto camera = session.gc().cameraController;
+        engine::Ref<game::CameraController> camera;
+        if (session.gameSceneLoaded())
+            camera = session.gc().cameraController;
         if (camera && camera->viewSettingsRequested && applied != camera->viewSettings) {
             applied = camera->viewSettings;
-            applyViewSettings(w, *applied, forceWindow, o.noFrameCap);
+            applyViewSettings(w, *applied, forceWindow, sized, o.noFrameCap);
         }
     }
     session.world().loop.removeHook(drawHook);
     session.setScreenshotTaker(nullptr);
+    session.setPictureTaker(nullptr);
     return session.exitCode() != 0 ? session.exitCode() : exitCode;
 }
 
@@ -223,8 +251,21 @@ int main(int argc, char** argv) {
                  "draw as fast as possible, without vsync or frame cap (for measurements)");
     app.add_option("--seed", o.seed, "seed of the game's random numbers (default: random)")
         ->check(app::integerIn(0, UINT32_MAX));
+    app.add_flag("--verbose", o.verbose, "print every log line, not only warnings and errors");
+    std::string size;
+    app.add_option("--size", size, "window size in pixels, WxH (implies --windowed)");
     if (auto exit = app::parseCommandLine(app, argc, argv, "sprint"))
         return *exit;
+    if (!size.empty()) {
+        const auto parsed = parseSize(size);
+        if (!parsed) {
+            std::fprintf(stderr,
+                         "sprint: --size wants WxH in pixels, such as 1280x720, not \"%s\"\n",
+                         size.c_str());
+            return 2;
+        }
+        o.size = *parsed;
+    }
     if (o.headless && o.frames < 0 && o.script.empty()) {
         std::fprintf(stderr, "sprint: --headless needs --frames N or --script FILE to end\n");
         return 2;
@@ -232,6 +273,9 @@ int main(int argc, char** argv) {
 
     game::SessionOptions options;
     options.seed = o.seed != 0 ? o.seed : std::random_device{}();
+    options.verboseLog = o.verbose;
+    if (o.size.x > 0)
+        options.windowSize = glm::vec2(o.size);
     try {
         // A script that does not parse runs nothing and touches no save.
         if (!o.script.empty())
@@ -239,10 +283,10 @@ int main(int argc, char** argv) {
         options.dataDir =
             o.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(o.dataDir);
         engine::ensureDataDir(options.dataDir);
+        // The start-up sign-in goes to this address once the game scene is built.
+        options.leaderboardUrl = o.leaderboard;
+        options.consentScene = true;
         game::GameSession session(options);
-        // Before the first frame: the start-up sign-in goes to this address.
-        if (!o.leaderboard.empty() && session.gc().playFabManager)
-            session.gc().playFabManager->setServiceUrl(o.leaderboard);
         return o.headless ? runHeadless(session, o) : runWindowed(session, o);
     } catch (const std::exception& e) {
         // A data folder that cannot be written, a store that cannot be opened, a bad script.

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <type_traits>
@@ -15,11 +16,15 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/text/number_text.h"
 #include "engine/time/time.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/contrast.h"
 #include "engine/ui/find_control.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace engine {
 
@@ -86,6 +91,16 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
             break;
         case Kind::ExpectText:
             if (auto error = expectText(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::ExpectVisible:
+            if (auto error = expectVisible(cmd)) {
+                fail(cmd, *error);
+            }
+            break;
+        case Kind::ExpectReadable:
+            if (auto error = expectReadable(cmd)) {
                 fail(cmd, *error);
             }
             break;
@@ -388,6 +403,122 @@ std::optional<std::string> AutomationRunner::expectPref(const ScriptCommand& cmd
                                cmd.text, prefTypeName(*stored), found);
         },
         *stored);
+}
+
+std::optional<std::string> AutomationRunner::expectVisible(const ScriptCommand& cmd) const {
+    std::string error;
+    const Ref<GameObject> object = findActive(cmd.target, error);
+    if (!object) {
+        return error;
+    }
+    const Input* input = scene_.services().input;
+    if (input == nullptr) {
+        return "no input service in this run";
+    }
+    const Rect rect = RectTransform::screenRectOf(*object);
+    const glm::vec2 window(input->windowWidth(), input->windowHeight());
+    // A pixel's worth of slack: layouts that fill the window end on its edge, in floats.
+    constexpr float EDGE = 1.0f;
+    if (rect.x < -EDGE || rect.y < -EDGE || rect.x + rect.width > window.x + EDGE ||
+        rect.y + rect.height > window.y + EDGE) {
+        return fmt::format(
+            "\"{}\" is not wholly inside the {}x{} window: it spans x {} to {}, "
+            "y {} to {}",
+            cmd.target, window.x, window.y, rect.x, rect.x + rect.width, rect.y,
+            rect.y + rect.height);
+    }
+    bool drawn = false;
+    for (const Ref<Graphic>& g : object->getComponentsInChildren<Graphic>()) {
+        if (g->isActiveAndEnabled() && g->drawColor().a > 0.0f) {
+            drawn = true;
+            break;
+        }
+    }
+    if (!drawn || CanvasGroup::alphaAt(*object) <= 0.0f) {
+        return fmt::format("\"{}\" is fully transparent", cmd.target);
+    }
+    // On top where a person looks and would press: its centre and towards its corners. A hit
+    // on the object, inside it, or on what it lies on is fine; anything else covers it.
+    const glm::vec2 c = rect.center();
+    const glm::vec2 half(rect.width * 0.35f, rect.height * 0.35f);
+    for (const glm::vec2 offset :
+         {glm::vec2(0.0f), -half, half, glm::vec2(half.x, -half.y), glm::vec2(-half.x, half.y)}) {
+        if (const Ref<GameObject> hit = coveringAt(*object, c + offset)) {
+            return fmt::format("\"{}\" is covered by \"{}\"", cmd.target, hit->name());
+        }
+    }
+    return std::nullopt;
+}
+
+Ref<GameObject> AutomationRunner::coveringAt(const GameObject& object, glm::vec2 point) const {
+    const UiEventSystem probe(scene_);
+    const Ref<GameObject> hit = probe.raycast(point);
+    if (hit && !hit->isChildOf(object) && !object.isChildOf(*hit)) {
+        return hit;
+    }
+    return {};
+}
+
+std::optional<std::string> AutomationRunner::expectReadable(const ScriptCommand& cmd) {
+    std::vector<Ref<Text>> texts;
+    if (cmd.target.empty()) {
+        texts = scene_.findComponents<Text>();
+    } else {
+        std::string error;
+        const Ref<GameObject> object = findActive(cmd.target, error);
+        if (!object) {
+            return error;
+        }
+        texts = object->getComponentsInChildren<Text>();
+    }
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!host_.picture(pixels, width, height)) {
+        info(fmt::format("automation: line {}: no renderer, expect-readable skipped", cmd.line));
+        return std::nullopt;
+    }
+    const Input* input = scene_.services().input;
+    const glm::vec2 window = input ? glm::vec2(input->windowWidth(), input->windowHeight())
+                                   : glm::vec2(width, height);
+    // The frame may have more pixels than the window has points.
+    const glm::vec2 toPixels(static_cast<float>(width) / std::max(window.x, 1.0f),
+                             static_cast<float>(height) / std::max(window.y, 1.0f));
+    int measured = 0;
+    for (const Ref<Text>& text : texts) {
+        const std::string shown = RichText::plainText(text->text);
+        if (!text->isActiveAndEnabled() || shown.find_first_not_of(" \n") == std::string::npos ||
+            text->drawColor().a <= 0.0f || CanvasGroup::alphaAt(text->object()) <= 0.0f) {
+            continue;
+        }
+        const Rect r = RectTransform::screenRectOf(text->object());
+        // What lies outside the window or under another control is expect-visible's concern.
+        if (r.x < 0.0f || r.y < 0.0f || r.x + r.width > window.x || r.y + r.height > window.y ||
+            coveringAt(text->object(), r.center())) {
+            continue;
+        }
+        const Rect box{r.x * toPixels.x, r.y * toPixels.y, r.width * toPixels.x,
+                       r.height * toPixels.y};
+        const auto reading = Contrast::measure(pixels, width, height, box);
+        const std::string& name = text->object().name();
+        if (!reading) {
+            return fmt::format("\"{}\" (\"{}\") shows no text on screen", name, shown);
+        }
+        ++measured;
+        if (reading->ratio < Contrast::BODY_TEXT) {
+            const auto hex = [](glm::vec4 c) {
+                return fmt::format("#{:02x}{:02x}{:02x}", static_cast<int>(c.r * 255.0f + 0.5f),
+                                   static_cast<int>(c.g * 255.0f + 0.5f),
+                                   static_cast<int>(c.b * 255.0f + 0.5f));
+            };
+            return fmt::format("\"{}\" (\"{}\") reads at {:.2f}:1, {} on {}, below {}:1", name,
+                               shown, reading->ratio, hex(reading->ink), hex(reading->background),
+                               Contrast::BODY_TEXT);
+        }
+    }
+    info(fmt::format("automation: line {}: {} texts measured, each 4.5:1 or better", cmd.line,
+                     measured));
+    return std::nullopt;
 }
 
 Ref<GameObject> AutomationRunner::findActive(std::string_view name, std::string& error) const {

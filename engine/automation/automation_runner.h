@@ -77,6 +77,14 @@ class AutomationRunner : public AutomationSource {
     void locate(const ScriptCommand& cmd);
     std::optional<std::string> expectText(const ScriptCommand& cmd);
     std::optional<std::string> expectPref(const ScriptCommand& cmd) const;
+    /// What a person needs to see a control: active, not fully transparent, wholly inside
+    /// the window and on top at its centre and near its corners.
+    std::optional<std::string> expectVisible(const ScriptCommand& cmd) const;
+    /// Every text a person sees (of the named object, or on the whole screen) reads at the
+    /// body-text contrast or better, measured on the drawn frame; skipped without a renderer.
+    std::optional<std::string> expectReadable(const ScriptCommand& cmd);
+    /// What lies on top of `object` at `point` (window pixels), or null when nothing does.
+    Ref<GameObject> coveringAt(const GameObject& object, glm::vec2 point) const;
     std::optional<std::string> sendInput(const ScriptCommand& cmd);
     /// Presses and releases a keyboard key, then waits for the frame that sees the press.
     Routine tapKey(const ScriptCommand& cmd, int code);

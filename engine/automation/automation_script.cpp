@@ -43,6 +43,8 @@ constexpr std::array COMMANDS = {
     CommandShape{"pointer-up", Kind::PointerUp, "pointer-up"},
     CommandShape{"pad", Kind::Pad, "pad NAME down|up, pad connect, pad disconnect"},
     CommandShape{"expect-text", Kind::ExpectText, "expect-text \"Object Name\" \"text\""},
+    CommandShape{"expect-visible", Kind::ExpectVisible, "expect-visible \"Object Name\""},
+    CommandShape{"expect-readable", Kind::ExpectReadable, "expect-readable [\"Object Name\"]"},
     CommandShape{"expect-pref", Kind::ExpectPref, "expect-pref KEY VALUE"},
     CommandShape{"expect-pref-not", Kind::ExpectPrefNot, "expect-pref-not KEY VALUE"},
     CommandShape{"locate", Kind::Locate, "locate \"Object Name\""},
@@ -213,8 +215,16 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
             cmd.seconds = args.size() == 3 ? secondsArg(args[2], "the time-out")
                                            : ScriptCommand::DEFAULT_WAIT_UNTIL_TIMEOUT;
             break;
+        case Kind::ExpectReadable:
+            expectArgs(*shape, args, 0, 1);
+            if (!args.empty()) {
+                requireText(args[0], "the object name");
+                cmd.target = args[0].text;
+            }
+            break;
         case Kind::Click:
         case Kind::Locate:
+        case Kind::ExpectVisible:
             expectArgs(*shape, args, 1, 1);
             requireText(args[0], "the object name");
             cmd.target = args[0].text;

@@ -21,6 +21,8 @@ struct ScriptCommand {
         PointerUp,            ///< pointer-up (where the pointer went down)
         Pad,                  ///< pad NAME down|up, pad connect, pad disconnect
         ExpectText,           ///< expect-text "Object Name" "text"
+        ExpectVisible,        ///< expect-visible "Object Name"
+        ExpectReadable,       ///< expect-readable ["Object Name"]: on screen, 4.5:1 or better
         ExpectPref,           ///< expect-pref KEY VALUE
         ExpectPrefNot,        ///< expect-pref-not KEY VALUE: stored, with another value
         Locate,               ///< locate "Object Name": logs its centre in window pixels

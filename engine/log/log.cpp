@@ -56,9 +56,10 @@ Log::Log() : logger_(std::make_shared<spdlog::logger>("sprint")) {
     logger_->flush_on(spdlog::level::info);
 }
 
-Log Log::standard(const std::filesystem::path& dataDir) {
+Log Log::standard(const std::filesystem::path& dataDir, bool verbose) {
     Log log;
-    log.addStderr();
+    // The terminal is for what needs a look; the file keeps the whole story.
+    log.addStderr(verbose ? LogLevel::info : LogLevel::warn);
     try {
         log.addFile(dataDir / "log.txt");
     } catch (const std::exception& e) {
@@ -71,9 +72,10 @@ Log::~Log() = default;
 Log::Log(Log&&) noexcept = default;
 Log& Log::operator=(Log&&) noexcept = default;
 
-void Log::addStderr() {
+void Log::addStderr(LogLevel minimum) {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     sink->set_pattern(LINE_PATTERN);
+    sink->set_level(toSpdlog(minimum));
     logger_->sinks().push_back(std::move(sink));
 }
 

@@ -22,17 +22,18 @@ class Log {
   public:
     /// A log with no output yet; add outputs below (a headless test adds only a recorder).
     Log();
-    /// The game's log: stderr, and `dataDir / "log.txt"` (the previous run's file is kept as
-    /// "log.1.txt"). If the file cannot be opened the log still goes to stderr, with a warning.
-    static Log standard(const std::filesystem::path& dataDir);
+    /// The game's log: `dataDir / "log.txt"` gets every line (the previous run's file is kept
+    /// as "log.1.txt"); stderr gets warnings and errors, or every line when `verbose`. If the
+    /// file cannot be opened the log still goes to stderr, with a warning.
+    static Log standard(const std::filesystem::path& dataDir, bool verbose = false);
     ~Log();
     Log(Log&&) noexcept;
     Log& operator=(Log&&) noexcept;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    /// Lines go to stderr from now on.
-    void addStderr();
+    /// Lines of `minimum` and above go to stderr from now on.
+    void addStderr(LogLevel minimum = LogLevel::info);
     /// Lines are appended to file from now on, which is first moved aside to the same name with
     /// ".1" before the extension if it holds lines of an earlier run. Throws
     /// std::runtime_error if the file cannot be opened.

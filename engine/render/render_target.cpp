@@ -1,6 +1,7 @@
 #include "engine/render/render_target.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -18,8 +19,15 @@ void RenderTarget::resize(int width, int height) {
 }
 
 void RenderTarget::copyTo(std::shared_ptr<RenderTarget> destination) {
-    if (destination)
-        pendingCopies_.push_back(destination);
+    if (!destination)
+        return;
+    // Without a renderer nothing takes the copies: the list keeps one entry per live
+    // destination, as copying one twice from the same picture gives the same image.
+    std::erase_if(pendingCopies_, [&destination](const std::weak_ptr<RenderTarget>& pending) {
+        const std::shared_ptr<RenderTarget> p = pending.lock();
+        return !p || p == destination;
+    });
+    pendingCopies_.push_back(destination);
 }
 
 }  // namespace engine

@@ -25,7 +25,8 @@ class RenderTarget {
     /// delayed view keeps past frames. The renderer does the copies at the start of its next
     /// frame, before any camera draws, so a copy asked for at the end of a frame holds that
     /// frame's picture. It finds this target through the cameras drawing into it and the
-    /// materials showing it; a target neither uses is never copied. Null is ignored.
+    /// materials showing it; a target neither uses is never copied. Null is ignored; a
+    /// destination asked for again before the copies are done is copied once, in its last place.
     void copyTo(std::shared_ptr<RenderTarget> destination);
     /// The copies still to be done, oldest first (the renderer takes them).
     std::vector<std::weak_ptr<RenderTarget>> takePendingCopies() {

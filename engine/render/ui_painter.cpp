@@ -10,6 +10,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/contrast.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/utf8.h"
@@ -203,8 +204,15 @@ void UiPainter::addText(const Text& text) {
         const Ref<Canvas> canvas = text.canvas();
         scale = canvas ? canvas->scaleFactor() : 1.0f;
     }
+    std::vector<TextRun> runs = text.runs();
+    if (text.minimumContrast > 0.0f) {
+        const glm::vec4 backdrop = text.backdropColor();
+        if (backdrop.a > 0.0f)
+            for (TextRun& run : runs)
+                run.color = Contrast::readable(run.color, backdrop, text.minimumContrast);
+    }
     const std::vector<Line> lines =
-        layoutLines(text.runs(), static_cast<float>(text.fontSize), scale, rect.width, *font_);
+        layoutLines(runs, static_cast<float>(text.fontSize), scale, rect.width, *font_);
 
     float total = 0.0f;
     for (const Line& l : lines)

@@ -19,12 +19,22 @@ float Canvas::scaleFactorFor(glm::vec2 window, glm::vec2 reference, float match)
     return std::exp2(logWidth + (logHeight - logWidth) * t);
 }
 
+float Canvas::expandScaleFactorFor(glm::vec2 window, glm::vec2 reference) {
+    if (window.x <= 0.0f || window.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) {
+        return 1.0f;
+    }
+    return std::min(window.x / reference.x, window.y / reference.y);
+}
+
 void Canvas::setWindowSize(glm::vec2 pixels) {
     windowSize_ = pixels;
     applyToTransform();
 }
 
 float Canvas::scaleFactor() const {
+    if (scaleMode == ScaleMode::Expand) {
+        return expandScaleFactorFor(windowSize_, referenceResolution);
+    }
     return scaleFactorFor(windowSize_, referenceResolution, matchWidthOrHeight);
 }
 

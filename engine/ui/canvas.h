@@ -17,7 +17,9 @@ namespace engine {
 /// out at a reference resolution and scaled to the window size, so a layout made for
 /// 1920 × 1080 keeps its proportions at any size. The scale factor blends the width and
 /// height ratios geometrically: 2^lerp(log2(w / 1920), log2(h / 1080), matchWidthOrHeight),
-/// with matchWidthOrHeight 0.5 by default. The canvas object's Transform is kept at the
+/// with matchWidthOrHeight 0.5 by default; in Expand mode it is the smaller of the two ratios,
+/// so the canvas is never smaller than the reference in either direction and a layout made
+/// for the reference fits whole in any window. The canvas object's Transform is kept at the
 /// window's centre (pixels) with that scale as its local scale, so the world position of
 /// anything under it is in window pixels and localScale.x converts pixels to canvas units.
 ///
@@ -31,7 +33,10 @@ class Canvas final : public Cloneable<Canvas> {
     static constexpr float REFERENCE_WIDTH = 1920.0f;
     static constexpr float REFERENCE_HEIGHT = 1080.0f;
 
+    enum class ScaleMode { MatchWidthOrHeight, Expand };
+
     glm::vec2 referenceResolution{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;  ///< 0: width decides, 1: height decides
     int sortOrder = 0;
     bool overrideSorting = false;  ///< nested canvases only
@@ -80,6 +85,8 @@ class Canvas final : public Cloneable<Canvas> {
 
     /// The scale factor for a window, reference resolution and match (positive sizes).
     static float scaleFactorFor(glm::vec2 window, glm::vec2 reference, float match);
+    /// The Expand mode's scale factor: the smaller of the width and height ratios.
+    static float expandScaleFactorFor(glm::vec2 window, glm::vec2 reference);
 
   private:
     // The layer's subtree from the top down (the reverse of the draw order) as of the scene's

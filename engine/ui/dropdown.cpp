@@ -12,8 +12,9 @@ namespace engine {
 namespace {
 
 const glm::vec4 LIST_COLOR{1.0f};
-const glm::vec4 CHOSEN_ITEM_COLOR{0.85f, 0.85f, 0.85f, 1.0f};
-const glm::vec4 ITEM_TEXT_COLOR{0.2f, 0.2f, 0.2f, 1.0f};
+/// The chosen option stands out in a warm tint; dark text reads on both.
+const glm::vec4 CHOSEN_ITEM_COLOR{1.0f, 0.91f, 0.66f, 1.0f};
+const glm::vec4 ITEM_TEXT_COLOR{0.06f, 0.08f, 0.09f, 1.0f};
 constexpr float ITEM_TEXT_INSET = 20.0f;  // canvas units, both sides together
 
 Ref<RectTransform> stretched(GameObject& o) {
@@ -128,9 +129,16 @@ bool Dropdown::show() {
     list_ = s.createObject("Dropdown List", root->gameObject());
     const Ref<RectTransform> listRect = list_->addComponent<RectTransform>();
     listRect->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-    listRect->setPivot({0.0f, 1.0f});
-    listRect->setSizeDelta({own.width / scale, itemHeight * static_cast<float>(options_.size())});
-    listRect->setScreenPosition({own.x, own.y});
+    const float listHeight = itemHeight * static_cast<float>(options_.size());
+    listRect->setSizeDelta({own.width / scale, listHeight});
+    // Below the control, or above it where the window ends first.
+    if (own.y - listHeight * scale >= 0.0f) {
+        listRect->setPivot({0.0f, 1.0f});
+        listRect->setScreenPosition({own.x, own.y});
+    } else {
+        listRect->setPivot({0.0f, 0.0f});
+        listRect->setScreenPosition({own.x, own.y + own.height});
+    }
     list_->addComponent<Image>()->color = LIST_COLOR;
 
     for (std::size_t i = 0; i < options_.size(); ++i) {

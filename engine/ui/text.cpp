@@ -1,8 +1,23 @@
 #include "engine/ui/text.h"
 
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 
 namespace engine {
+
+glm::vec4 Text::backdropColor() const {
+    for (Ref<GameObject> o = object().ref(); o; o = o->parent()) {
+        if (o->getComponent<Canvas>())
+            break;
+        const Ref<Image> image = o->getComponent<Image>();
+        if (image && image->enabled()) {
+            const glm::vec4 c = image->drawColor();
+            if (c.a > 0.0f)
+                return c;
+        }
+    }
+    return glm::vec4(0.0f);
+}
 
 std::vector<TextRun> Text::runs() const {
     if (supportRichText) {

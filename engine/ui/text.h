@@ -34,6 +34,13 @@ class Text : public Cloneable<Text, Graphic> {
     int fontSize = 14;  ///< canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool supportRichText = true;
+    /// 0: colours drawn as given. Else every colour of the text is drawn at least this
+    /// contrast against the nearest image behind it (its own object's or an ancestor's),
+    /// shifted towards white or black where it falls short (Contrast::readable).
+    float minimumContrast = 0.0f;
+
+    /// The colour of the nearest image behind the text as drawn now; alpha 0 when none.
+    glm::vec4 backdropColor() const;
 
     /// The runs to draw, in order.
     std::vector<TextRun> runs() const;

@@ -210,6 +210,9 @@ void CameraController::lateUpdate() {
         // Nothing to follow (yet, or it was destroyed): the camera holds still.
         return;
     }
+    if (const auto lens =
+            camera ? camera->getComponent<engine::Camera>() : engine::Ref<engine::Camera>())
+        lens->nearClipPlane = mode == FIRSTPERSON ? firstPersonNearClip : nearClip;
     engine::Transform& rig = t->transform();
     const float s = std::clamp(posSpeed * dTime, 0.0f, 1.0f);
     rig.setPosition(currentPos + (targetPos - currentPos) * s);

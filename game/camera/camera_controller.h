@@ -112,6 +112,11 @@ class CameraController : public engine::Cloneable<CameraController> {
     /// max(speedHoriz^0.4, 1): how far ahead SIDE_RIGHT looks for a runner at this speed.
     static float referenceSpeedFor(float speedHoriz);
 
+    /// The race camera's near plane; in FIRSTPERSON it stands inside the runner's head, so the
+    /// plane lies beyond the head and clips it away (the track is much further).
+    float nearClip = 0.1f;
+    float firstPersonNearClip = 0.35f;
+
     // --- state --------------------------------------------------------------------------------
     int mode = STATIONARY;
     /// The modes the change-camera key visits, in order (scene data).

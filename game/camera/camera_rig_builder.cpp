@@ -10,6 +10,7 @@
 #include "game/camera/big_screen_camera_controller.h"
 #include "game/camera/camera_controller.h"
 #include "game/camera/camera_rig_animator.h"
+#include "game/camera/delayed_camera.h"
 #include "game/race/race_event.h"
 #include "game/race/race_manager.h"
 #include "game/scene/track_layout.h"
@@ -34,19 +35,16 @@ constexpr glm::vec4 FRAME_COLOUR{0.08f, 0.08f, 0.09f, 1.0f};
 
 /// The framed screen showing `target`, facing world -x (towards the home straight).
 engine::Ref<engine::GameObject> buildDisplay(engine::Scene& scene,
-                                             std::shared_ptr<engine::RenderTarget> target) {
+                                             std::shared_ptr<engine::Material> picture,
+                                             float aspect) {
     const float width = CameraRigBuilder::BIG_SCREEN_DISPLAY_WIDTH;
-    const glm::vec2 size{width, width / target->aspect()};
+    const glm::vec2 size{width, width / aspect};
     auto display = scene.createObject("Big Screen");
     display->transform().setPosition(CameraRigBuilder::BIG_SCREEN_DISPLAY_POSITION +
                                      glm::vec3(0.0f, 0.5f * size.y, 0.0f));
     // The quad faces its own -z: turn that towards +x, where the straight is.
     display->transform().setRotation(engine::lookRotation(-engine::VEC_RIGHT));
 
-    auto picture = std::make_shared<engine::Material>(glm::vec4(1.0f),
-                                                      std::string(engine::Material::SHADER_UNLIT));
-    picture->name = "Big Screen Picture";
-    picture->renderTexture = std::move(target);
     auto screen = scene.createObject("Big Screen Picture", display);
     screen->addComponent<engine::MeshRenderer>(engine::Mesh::quad(size), picture)->layer =
         CameraRigBuilder::BIG_SCREEN_LAYER;
@@ -73,6 +71,7 @@ CameraRigBuilder::Rig CameraRigBuilder::build(engine::Scene& scene, CameraContro
     out.camera = scene.createObject("Race Camera", out.rig);
     out.raceCamera = out.camera->addComponent<engine::Camera>();
     out.raceCamera->nearClipPlane = RACE_CAMERA_NEAR;
+    controller.nearClip = RACE_CAMERA_NEAR;
     out.raceCamera->farClipPlane = RACE_CAMERA_FAR;
     out.animator = out.camera->addComponent<CameraRigAnimator>();
     out.animator->fov = controller.fov;
@@ -99,7 +98,18 @@ CameraRigBuilder::Rig CameraRigBuilder::build(engine::Scene& scene, CameraContro
                                             glm::vec3(0.0f, 0.0f, 0.5f * TrackLayout::FINISH_Z));
     out.bigScreenController = out.bigScreenCamera->addComponent<BigScreenCameraController>();
     out.bigScreenController->raceManager = raceManager;
-    out.bigScreenDisplay = buildDisplay(scene, out.bigScreenTarget);
+    // The big screen runs a broadcast's half second behind the live race.
+    auto picture = std::make_shared<engine::Material>(glm::vec4(1.0f),
+                                                      std::string(engine::Material::SHADER_UNLIT));
+    picture->name = "Big Screen Picture";
+    picture->renderTexture = out.bigScreenTarget;
+    out.bigScreenDelay = out.bigScreenCamera->addComponent<DelayedCamera>();
+    out.bigScreenDelay->renderCamera = bigScreen;
+    out.bigScreenDelay->delay = BIG_SCREEN_DELAY;
+    out.bigScreenDelay->maxFrameRate = BIG_SCREEN_MAX_FRAME_RATE;
+    out.bigScreenDelay->renderTexture = out.bigScreenTarget;
+    out.bigScreenDelay->display = picture;
+    out.bigScreenDisplay = buildDisplay(scene, picture, out.bigScreenTarget->aspect());
     return out;
 }
 

@@ -18,6 +18,7 @@ namespace game {
 class BigScreenCameraController;
 class CameraController;
 class CameraRigAnimator;
+class DelayedCamera;
 class RaceManager;
 
 /// Builds the race camera and the big-screen camera into the scene and wires them into the
@@ -48,6 +49,11 @@ class CameraRigBuilder {
     /// The screen's own layer: the big-screen camera leaves it out, so it never films the
     /// picture it is drawing into.
     static constexpr int BIG_SCREEN_LAYER = 1;
+    /// The big screen shows the race this late, as a stadium's screen shows the broadcast.
+    static constexpr float BIG_SCREEN_DELAY = 0.5f;
+    /// The fastest displays refresh at 240 Hz; the frame cap follows the display, so the
+    /// delay ring never needs more frames than this rate over the delay.
+    static constexpr int BIG_SCREEN_MAX_FRAME_RATE = 240;
 
     /// What was built.
     struct Rig {
@@ -60,8 +66,10 @@ class CameraRigBuilder {
         /// "Big Screen Camera" (a root): draws into bigScreenTarget.
         engine::Ref<engine::GameObject> bigScreenCamera;
         engine::Ref<BigScreenCameraController> bigScreenController;
-        /// The big screen's picture: show it with a material's renderTexture.
+        /// The big-screen camera's live picture.
         std::shared_ptr<engine::RenderTarget> bigScreenTarget;
+        /// On the big-screen camera: keeps its pictures and shows them BIG_SCREEN_DELAY late.
+        engine::Ref<DelayedCamera> bigScreenDelay;
         /// "Big Screen" (a root): the picture on a framed screen in the infield.
         engine::Ref<engine::GameObject> bigScreenDisplay;
     };

@@ -46,14 +46,23 @@ void ClothingPicker::start() {
 }
 
 void ClothingPicker::cycleMesh(std::string_view article) {
+    step(article, 1);
+}
+
+void ClothingPicker::cycleMeshBack(std::string_view article) {
+    step(article, -1);
+}
+
+void ClothingPicker::step(std::string_view article, int by) {
     PlayerAttributes* a = attributes();
     if (!a)
         return;
     if (article == "dummy") {
+        // Bodies are drawn, not listed: either way gives a new one.
         a->setBodyProportions(PlayerAttributes::RANDOM);
     } else if (int* n = meshNumberOf(*a, article)) {
         const int count = clothingManager ? clothingManager->meshCount(article) : 0;
-        *n = *n + 1 < count ? *n + 1 : 0;
+        *n = count > 0 ? ((*n + by) % count + count) % count : 0;
     }
     a->setClothing(PlayerAttributes::FROM_THIS);
 }

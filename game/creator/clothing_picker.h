@@ -28,7 +28,7 @@ class ClothingPicker : public engine::Cloneable<ClothingPicker> {
     engine::Ref<PlayerAttributes> att;
     engine::Ref<PreviewRacerAnimation> pa;
     engine::Ref<ClothingManager> clothingManager;
-    /// The prev/next buttons the scene binds to cycleMesh.
+    /// The prev/next buttons the scene binds to cycleMeshBack and cycleMesh.
     engine::Ref<engine::Button> buttonDummy_prev, buttonDummy_next, buttonHeadband_prev,
         buttonHeadband_next, buttonTop_prev, buttonTop_next, buttonSleeve_prev, buttonSleeve_next,
         buttonBottoms_prev, buttonBottoms_next, buttonShoes_prev, buttonShoes_next,
@@ -37,6 +37,9 @@ class ClothingPicker : public engine::Cloneable<ClothingPicker> {
     /// "dummy": a new random body; another article: its next mesh, wrapping to 0 after the
     /// last; any other name: no change. The clothing is re-applied in every case.
     void cycleMesh(std::string_view article);
+    /// As cycleMesh, the other way: the previous mesh, wrapping to the last from 0 (the "<"
+    /// buttons).
+    void cycleMeshBack(std::string_view article);
     /// New mesh numbers for all seven articles (materials and colours kept).
     void setRandomClothing();
     /// A new random body.
@@ -50,6 +53,8 @@ class ClothingPicker : public engine::Cloneable<ClothingPicker> {
   private:
     /// The preview racer's attributes (refreshed when previewRacer changed); null: none.
     PlayerAttributes* attributes();
+    /// cycleMesh by `by` entries (1 or -1).
+    void step(std::string_view article, int by);
 };
 
 }  // namespace game

@@ -62,6 +62,10 @@ class RaceManager : public engine::Component {
     static constexpr std::array<int, MAX_RACERS> LANE_PREFERENCE = {5, 4, 6, 3, 7, 2, 8, 1};
     /// A run from this race time on (seconds) is too long to be stored.
     static constexpr float MAX_SAVED_RACE_TIME = 90.0f;
+    /// The watched racer's indicator rides this much above the others', so it stays in sight
+    /// in a pack while still sitting just above the runner's head (a whole metre floated
+    /// it far above the runner, over the stands).
+    static constexpr float PLAYER_INDICATOR_RAISE = 0.15f;
     static constexpr const char* TOO_LONG_MESSAGE = "Your ghost will not be saved (too much data).";
     /// Time scales: slow motion of a false start; a replay before "set", before the start.
     static constexpr float FALSE_START_TIME_SCALE = 0.15f;

@@ -307,7 +307,8 @@ void RaceManager::markWatchedRacer(engine::GameObject& racer) {
     if (runner && runner->marker)
         runner->marker->setActive(true);
     if (runner && runner->hudIndicatorT)
-        runner->hudIndicatorT->transform().translate(engine::VEC_UP, engine::Space::World);
+        runner->hudIndicatorT->transform().translate(engine::VEC_UP * PLAYER_INDICATOR_RAISE,
+                                                     engine::Space::World);
     if (const auto meter = racer.getComponent<EnergyMeterController>()) {
         meter->setUIImage(energyUIImage);
         meter->adjustForEnergyLevel(FULL_ENERGY);

@@ -1,5 +1,7 @@
 #include "game/scene/creator_screen_builder.h"
 
+#include "game/scene/ui_style.h"
+
 #include <array>
 #include <limits>
 #include <string>
@@ -37,9 +39,9 @@ constexpr float PREVIEW_FIELD_OF_VIEW = 38.0f;
 constexpr int PREVIEW_CAMERA_DEPTH = 50;
 constexpr glm::vec4 PREVIEW_BACKGROUND{0.80f, 0.84f, 0.90f, 1.0f};
 /// Viewports (fractions from the bottom-left): right of the creator's controls, under its
-/// name field; on the setup screen at its right edge.
+/// name field; on the setup screen at its right edge, above the theme switch.
 constexpr glm::vec4 CREATION_VIEWPORT{0.37f, 0.20f, 0.60f, 0.57f};
-constexpr glm::vec4 SETUP_VIEWPORT{0.70f, 0.22f, 0.28f, 0.58f};
+constexpr glm::vec4 SETUP_VIEWPORT{0.70f, 0.31f, 0.28f, 0.49f};
 /// Apart along x, so neither preview camera sees the other stage.
 constexpr float CREATION_STAGE_X = 0.0f;
 constexpr float SETUP_STAGE_X = 100.0f;
@@ -62,7 +64,10 @@ constexpr glm::vec2 ARROW_BUTTON{110.0f, 80.0f};
 constexpr glm::vec2 COLOUR_BUTTON{130.0f, 80.0f};
 constexpr glm::vec2 RANDOM_BUTTON{210.0f, 90.0f};
 constexpr glm::vec2 LABEL_SIZE{260.0f, 80.0f};
-constexpr float FIRST_ROW_Y = 960.0f;
+constexpr glm::vec2 CONTROLS_CENTRE{360.0f, 655.0f};
+constexpr glm::vec2 CONTROLS_SIZE{700.0f, 850.0f};
+/// In the controls panel, from its bottom.
+constexpr float FIRST_ROW_Y = 800.0f;
 constexpr float ROW_STEP = 95.0f;
 constexpr int LABEL_FONT_SIZE = 36;
 
@@ -188,8 +193,9 @@ void CreatorScreenBuilder::buildControls() {
     engine::Ref<ClothingPicker> clothing = stage->getComponent<ClothingPicker>();
     engine::Ref<ColorPicker> colours = stage->getComponent<ColorPicker>();
 
-    auto controls = ui_.panel("Creator Controls", screen_, {360.0f, 560.0f}, {700.0f, 1000.0f},
-                              glm::vec4(0.08f, 0.1f, 0.16f, 0.6f));
+    // Above the back button in the corner below it.
+    auto controls =
+        ui_.panel("Creator Controls", screen_, CONTROLS_CENTRE, CONTROLS_SIZE, UiStyle::PANEL);
     auto grid = ui_.fullPanel("Color Button Grid", controls);
     colours->colorButtonGrid = grid;
     std::array<engine::Ref<engine::Button>*, 14> arrows = {
@@ -206,18 +212,21 @@ void CreatorScreenBuilder::buildControls() {
         const float y = FIRST_ROW_Y - 60.0f - ROW_STEP * static_cast<float>(i);
         const std::string stem(row.buttonStem);
         const std::string article(row.article);
-        // Every article has one catalogue direction: both arrows step to the next entry.
+        // "<" steps back through the catalogue, ">" forward.
         auto prev = ui_.button(stem + " Prev Button", controls, {70.0f, y}, ARROW_BUTTON, "<");
         auto next = ui_.button(stem + " Next Button", controls, {430.0f, y}, ARROW_BUTTON, ">");
         ui_.text(stem + " Label", controls, {250.0f, y}, LABEL_SIZE, std::string(row.label),
                  LABEL_FONT_SIZE);
         *arrows[2 * i] = prev;
         *arrows[2 * i + 1] = next;
-        for (const auto& b : {prev, next})
-            b->onClick.addListener([clothing, article] {
+        for (const int by : {-1, 1})
+            (by < 0 ? prev : next)->onClick.addListener([clothing, article, by] {
                 if (!clothing)
                     return;
-                clothing->cycleMesh(article);
+                if (by < 0)
+                    clothing->cycleMeshBack(article);
+                else
+                    clothing->cycleMesh(article);
                 // A new body has other leg lengths: back onto the stand.
                 if (article == "dummy")
                     clothing->previewResetPos();

@@ -30,6 +30,7 @@
 #include "game/scene/setup_screen_builder.h"
 #include "game/scene/stadium_builder.h"
 #include "game/scene/track_layout.h"
+#include "game/scene/ui_style.h"
 #include "game/shell/credits_window_controller.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/help_window_controller.h"
@@ -40,6 +41,7 @@
 #include "game/ui/selection_list_script.h"
 #include "game/ui/settings_manager.h"
 #include "game/ui/setup_manager.h"
+#include "game/ui/theme_name_label.h"
 
 namespace game {
 
@@ -88,16 +90,21 @@ constexpr const char* EVENT_BUTTON_NAMES[RACE_EVENT_COUNT] = {
 constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
 constexpr glm::vec2 SMALL_BUTTON{120.0f, 90.0f};
-constexpr glm::vec2 WINDOW_SIZE{1100.0f, 640.0f};
-constexpr int TITLE_FONT_SIZE = 96;
-constexpr int BODY_FONT_SIZE = 40;
+/// The setup screen's theme switch: previous, the theme's name, next, over the start button.
+constexpr glm::vec2 THEME_ROW_CENTRE{1600.0f, 270.0f};
+constexpr glm::vec2 THEME_ROW_SIZE{420.0f, 110.0f};
+/// A window: its text and buttons under a title bar.
+constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
+constexpr int TITLE_FONT_SIZE = UiStyle::TITLE_SIZE;
+constexpr int BODY_FONT_SIZE = UiStyle::BODY_SIZE;
 /// Long enough for a first and last name, short enough for a results line.
 constexpr int NAME_CHARACTER_LIMIT = 16;
 /// The cover is black: fades read as a dip to black between screens.
 constexpr glm::vec4 COVER_COLOUR{0.0f, 0.0f, 0.0f, 1.0f};
-/// Windows are dark and slightly see-through, so the stadium shows behind them.
-constexpr glm::vec4 WINDOW_COLOUR{0.08f, 0.1f, 0.14f, 0.92f};
-constexpr glm::vec4 NOTIFICATION_COLOUR{0.0f, 0.0f, 0.0f, 0.6f};
+constexpr glm::vec4 NOTIFICATION_COLOUR = UiStyle::PANEL;
+constexpr glm::vec2 NOTIFICATION_SIZE{1160.0f, 80.0f};
+/// The leg buttons are big targets with big letters.
+constexpr int LEG_LABEL_FONT_SIZE = 120;
 
 }  // namespace
 
@@ -209,16 +216,17 @@ engine::Ref<engine::GameObject> GameSceneBuilder::screen(const char* name) {
 
 void GameSceneBuilder::buildStartScreen() {
     gc_->StartScreen = screen("Start Screen");
-    ui_.text("Title Text", gc_->StartScreen, {960.0f, 820.0f}, {1400.0f, 200.0f}, "<b>短跑</b>",
-             TITLE_FONT_SIZE);
-    ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 520.0f}, WIDE_BUTTON, "开始");
-    ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 380.0f}, WIDE_BUTTON, "排行榜");
-    ui_.button("Settings Button", gc_->StartScreen, {960.0f, 240.0f}, WIDE_BUTTON, "设置");
-    // Small buttons in the corners open the help and credits windows.
+    ui_.text("Title Text", gc_->StartScreen, {960.0f, 820.0f}, {700.0f, 200.0f}, "<b>短跑</b>",
+             TITLE_FONT_SIZE, UiStyle::PANEL);
+    ui_.button("Start Game Button", gc_->StartScreen, {960.0f, 630.0f}, WIDE_BUTTON, "开始");
+    ui_.button("Leaderboard Button", gc_->StartScreen, {960.0f, 490.0f}, WIDE_BUTTON, "排行榜");
+    ui_.button("Settings Button", gc_->StartScreen, {960.0f, 350.0f}, WIDE_BUTTON, "设置");
+    // Small buttons in the corners open the help and credits windows; the bottom row stays
+    // above the notification line.
     constexpr glm::vec2 cornerButton{280.0f, 90.0f};
-    ui_.button("Help Button", gc_->StartScreen, {1640.0f, 100.0f}, cornerButton, "帮助");
-    ui_.button("Credits Button", gc_->StartScreen, {280.0f, 100.0f}, cornerButton, "制作");
-    ui_.button("Quit Button", gc_->StartScreen, {960.0f, 100.0f}, WIDE_BUTTON, "退出");
+    ui_.button("Help Button", gc_->StartScreen, {1640.0f, 210.0f}, cornerButton, "帮助");
+    ui_.button("Credits Button", gc_->StartScreen, {280.0f, 210.0f}, cornerButton, "制作");
+    ui_.button("Quit Button", gc_->StartScreen, {960.0f, 210.0f}, WIDE_BUTTON, "退出");
 }
 
 void GameSceneBuilder::buildSetupScreen() {
@@ -234,8 +242,11 @@ void GameSceneBuilder::buildSetupScreen() {
     gc_->unlockManager->eventSelect_200m = events[RACE_EVENT_200M];
     gc_->unlockManager->eventSelect_400m = events[RACE_EVENT_400M];
 
-    auto playerGrid = ui_.panel("Player List", s, {420.0f, 560.0f}, {640.0f, 640.0f});
-    auto ghostGrid = ui_.panel("Ghost List", s, {1500.0f, 560.0f}, {640.0f, 640.0f});
+    // Left of the racer preview, which takes the screen's right quarter.
+    auto playerGrid =
+        ui_.panel("Player List", s, {360.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
+    auto ghostGrid =
+        ui_.panel("Ghost List", s, {1015.0f, 560.0f}, {640.0f, 640.0f}, UiStyle::PANEL);
     auto newRacer =
         ui_.button("New Racer Button", playerGrid, {320.0f, 580.0f}, {600.0f, 90.0f}, "+ 新参赛者");
     gc_->newRacerButton = newRacer->gameObject();
@@ -260,16 +271,42 @@ void GameSceneBuilder::buildSetupScreen() {
                                          {360.0f + 400.0f * e, 910.0f}, {10.0f, 10.0f});
     }
     setup.pointer =
-        ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲", BODY_FONT_SIZE)
+        // On a dark tab of its own: the sky behind it is mid-blue, too close to any text colour.
+        ui_.text("Event Pointer", s, {760.0f, 910.0f}, {60.0f, 40.0f}, "▲", BODY_FONT_SIZE,
+                 UiStyle::PANEL)
             ->gameObject();
 
     ui_.button("Bot Minus Button", s, {820.0f, 150.0f}, SMALL_BUTTON, "-");
-    auto botCount =
-        ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0", BODY_FONT_SIZE);
+    auto botCount = ui_.text("Bot Count Text", s, {960.0f, 150.0f}, {140.0f, 90.0f}, "0",
+                             BODY_FONT_SIZE, UiStyle::PANEL);
     ui_.button("Bot Plus Button", s, {1100.0f, 150.0f}, SMALL_BUTTON, "+");
     ui_.button("Start Race Button", s, {1600.0f, 150.0f}, WIDE_BUTTON, "开始比赛");
     gc_->setupManager->botCountText = botCount;
+    buildThemeSwitch(s);
     SetupScreenBuilder(scene_, ui_, gc_, canvas_).buildSetupScreen();
+}
+
+void GameSceneBuilder::buildThemeSwitch(const engine::Ref<engine::GameObject>& screen) {
+    // Above the start button: the stadium behind the screen changes at once.
+    auto row = ui_.panel("Theme Row", screen, THEME_ROW_CENTRE, THEME_ROW_SIZE, UiStyle::PANEL);
+    const float y = THEME_ROW_SIZE.y * 0.5f;
+    const float edge = SMALL_BUTTON.x * 0.5f + UiStyle::GAP * 0.5f;
+    auto env = gc_->environmentController;
+    ui_.button("Theme Previous Button", row, {edge, y}, SMALL_BUTTON, "<")
+        ->onClick.addListener([env] {
+            if (env)
+                env->prevTheme();
+        });
+    ui_.button("Theme Next Button", row, {THEME_ROW_SIZE.x - edge, y}, SMALL_BUTTON, ">")
+        ->onClick.addListener([env] {
+            if (env)
+                env->nextTheme();
+        });
+    auto label = row->addComponent<ThemeNameLabel>();
+    label->environment = env;
+    label->text = ui_.text("Theme Name Text", row, {THEME_ROW_SIZE.x * 0.5f, y},
+                           {THEME_ROW_SIZE.x - 4.0f * edge, SMALL_BUTTON.y},
+                           std::string(ThemeNameLabel::nameOf(env->currentTheme)), BODY_FONT_SIZE);
 }
 
 void GameSceneBuilder::buildCharacterCreatorScreen() {
@@ -288,14 +325,15 @@ void GameSceneBuilder::buildCharacterCreatorScreen() {
 
 void GameSceneBuilder::buildRaceScreens() {
     gc_->RaceUI = screen("Race UI");
-    ui_.text("Clock Text", gc_->RaceUI, {960.0f, 1000.0f}, {400.0f, 100.0f}, "0.00", 64);
+    ui_.text("Clock Text", gc_->RaceUI, {960.0f, 1000.0f}, {400.0f, 100.0f}, "0.00", 64,
+             UiStyle::PANEL);
     ui_.text("Speed Text", gc_->RaceUI, {1750.0f, 1000.0f}, {300.0f, 100.0f}, "0 mph",
-             BODY_FONT_SIZE);
+             BODY_FONT_SIZE, UiStyle::PANEL);
     // The split shows under the clock until the next race is set up.
     auto split = ui_.panel("Split Display", gc_->RaceUI, {960.0f, 900.0f}, {600.0f, 80.0f});
     raceTriggers_.splits->splitUI = split;
-    raceTriggers_.splits->splitText =
-        ui_.text("Split Text", split, {300.0f, 40.0f}, {600.0f, 80.0f}, "", BODY_FONT_SIZE);
+    raceTriggers_.splits->splitText = ui_.text("Split Text", split, {300.0f, 40.0f},
+                                               {600.0f, 80.0f}, "", BODY_FONT_SIZE, UiStyle::PANEL);
     split->setActive(false);
 
     gc_->CountdownScreen = screen("Countdown Screen");
@@ -314,6 +352,8 @@ void GameSceneBuilder::buildRaceScreens() {
          {std::tuple{"L Button", "L", 200.0f}, std::tuple{"R Button", "R", 1720.0f}}) {
         auto button = ui_.button(name, gc_->RaceScreen, {x, 200.0f}, LEG_BUTTON, leg);
         button->gameObject()->addComponent<engine::HoldButton>(leg);
+        if (auto label = button->gameObject()->findChild("Text"))
+            label->getComponent<engine::Text>()->fontSize = LEG_LABEL_FONT_SIZE;
     }
     auto flash = ui_.fullPanel("Screen Flash", gc_->RaceScreen,
                                glm::vec4(1.0f, 217.0f / 255.0f, 0.0f, 0.0f));
@@ -321,7 +361,7 @@ void GameSceneBuilder::buildRaceScreens() {
 
     gc_->FinishScreen = screen("Finish Screen");
     gc_->raceManager->resultsText = ui_.text("Results Text", gc_->FinishScreen, {960.0f, 620.0f},
-                                             {1500.0f, 700.0f}, "", BODY_FONT_SIZE);
+                                             {1500.0f, 700.0f}, "", BODY_FONT_SIZE, UiStyle::PANEL);
     ui_.button("Restart Button", gc_->FinishScreen, {560.0f, 150.0f}, WIDE_BUTTON, "重新开始");
     ui_.button("Replay Button", gc_->FinishScreen, {1010.0f, 150.0f}, WIDE_BUTTON, "回放");
     ui_.button("Results Back Button", gc_->FinishScreen, {1460.0f, 150.0f}, WIDE_BUTTON, "返回");
@@ -334,17 +374,18 @@ void GameSceneBuilder::buildOtherScreens() {
 }
 
 void GameSceneBuilder::buildWindows() {
-    auto welcome = ui_.panel("Welcome Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
+    const auto welcomeWindow = ui_.window("Welcome Window", canvas_, WINDOW_SIZE, "短跑");
+    const auto welcome = welcomeWindow.body;
     // Names the keys bound to the legs; the settings write it again when they change.
     gc_->settingsManager->welcomeText =
         ui_.text("Welcome Text", welcome, {550.0f, 400.0f}, {1000.0f, 360.0f},
                  gc_->settingsManager->welcomeTextForKeys(), BODY_FONT_SIZE);
     ui_.button("Welcome Close Button", welcome, {550.0f, 100.0f}, WIDE_BUTTON, "好的");
-    welcome->setActive(false);
-    gc_->welcomeManager->window = welcome;
+    gc_->welcomeManager->window = welcomeWindow.root;
 
-    auto unlock = ui_.panel("Unlock Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
-    gc_->unlockManager->UnlockWindow = unlock;
+    const auto unlockWindow = ui_.window("Unlock Window", canvas_, WINDOW_SIZE, "解锁");
+    const auto unlock = unlockWindow.body;
+    gc_->unlockManager->UnlockWindow = unlockWindow.root;
     gc_->unlockManager->rankText =
         ui_.text("Rank Text", unlock, {550.0f, 520.0f}, {1000.0f, 100.0f}, "", BODY_FONT_SIZE);
     gc_->unlockManager->nextRankText =
@@ -352,40 +393,44 @@ void GameSceneBuilder::buildWindows() {
     gc_->unlockManager->unlockText =
         ui_.text("Unlock Text", unlock, {550.0f, 260.0f}, {1000.0f, 160.0f}, "", BODY_FONT_SIZE);
     ui_.button("Unlock Close Button", unlock, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
-    unlock->setActive(false);
     SetupScreenBuilder(scene_, ui_, gc_, canvas_).buildWindows();
 }
 
 void GameSceneBuilder::buildTransitionAndNotification() {
-    auto blip =
-        ui_.panel("Notification", canvas_, {960.0f, 60.0f}, {1920.0f, 80.0f}, NOTIFICATION_COLOUR);
+    // Between the leg buttons, under the energy bar.
+    auto blip = ui_.panel("Notification", canvas_, {960.0f, 60.0f}, NOTIFICATION_SIZE,
+                          NOTIFICATION_COLOUR);
     // A notice over the bottom row of buttons must not take their clicks.
     blip->getComponent<engine::Image>()->raycastTarget = false;
     gc_->notificationBlipController->blip = blip;
     gc_->notificationBlipController->text =
-        ui_.text("Notification Text", blip, {960.0f, 40.0f}, {1900.0f, 80.0f}, "", 36);
+        ui_.text("Notification Text", blip, NOTIFICATION_SIZE * 0.5f,
+                 NOTIFICATION_SIZE - glm::vec2(20.0f, 0.0f), "", UiStyle::SMALL_SIZE);
+    // A notice is read, never pressed: clicks go through it to the controls below.
+    blip->getComponent<engine::Image>()->raycastTarget = false;
+    gc_->notificationBlipController->text->raycastTarget = false;
     blip->setActive(false);
 
     // The help and credits windows lie over every screen, under the cover.
     // Names the keys bound to the legs; the settings write it again when they change.
     const std::string helpText = gc_->settingsManager->helpTextForKeys();
     constexpr const char* creditsText = "<b>短跑</b>\n设计与制作: 短跑团队";
-    const auto window = [this](const char* name, const std::string& text, const char* closeName) {
-        auto w = ui_.panel(name, canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
-        ui_.text(std::string(name) + " Text", w, {550.0f, 380.0f}, {1000.0f, 440.0f}, text,
+    const auto window = [this](const char* name, const char* title, const std::string& text,
+                               const char* closeName) {
+        const auto w = ui_.window(name, canvas_, WINDOW_SIZE, title);
+        ui_.text(std::string(name) + " Text", w.body, {550.0f, 380.0f}, {1000.0f, 440.0f}, text,
                  BODY_FONT_SIZE);
-        ui_.button(closeName, w, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
-        w->setActive(false);
-        return w;
+        ui_.button(closeName, w.body, {550.0f, 80.0f}, WIDE_BUTTON, "好的");
+        return w.root;
     };
     auto help = scene_.createObject("Help Window Controller", managers_)
                     ->addComponent<HelpWindowController>();
-    help->window = window("Help Window", helpText, "Help Close Button");
+    help->window = window("Help Window", "帮助", helpText, "Help Close Button");
     gc_->settingsManager->helpText =
-        help->window->findChild("Help Window Text")->getComponent<engine::Text>();
+        help->window->findDescendant("Help Window Text")->getComponent<engine::Text>();
     auto credits = scene_.createObject("Credits Window Controller", managers_)
                        ->addComponent<CreditsWindowController>();
-    credits->window = window("Credits Window", creditsText, "Credits Close Button");
+    credits->window = window("Credits Window", "制作", creditsText, "Credits Close Button");
 
     // Made last, so it covers everything; at alpha 0 it lets pointer input through.
     gc_->TransitionScreen = ui_.fullPanel("Transition Screen", canvas_, COVER_COLOUR);

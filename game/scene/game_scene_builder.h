@@ -20,7 +20,7 @@ class GlobalController;
 /// window with its named controls and tags, and wires every reference and tuning value.
 /// Tests, tools and the game all build their scene through it.
 class GameSceneBuilder {
-public:
+  public:
     /// Builds into `scene`; the UI is laid out for `windowSize` pixels.
     GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize);
 
@@ -28,7 +28,7 @@ public:
     /// frame).
     engine::Ref<GlobalController> build();
 
-private:
+  private:
     void buildManagers();
     /// The track, its furniture, the race camera rig and the environment (sky, sun, rain).
     void buildStadium();
@@ -37,6 +37,8 @@ private:
     void buildCanvas();
     void buildStartScreen();
     void buildSetupScreen();
+    /// The previous / next theme buttons and the theme's name on the setup screen.
+    void buildThemeSwitch(const engine::Ref<engine::GameObject>& screen);
     void buildCharacterCreatorScreen();
     void buildRaceScreens();
     void buildOtherScreens();

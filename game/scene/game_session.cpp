@@ -1,25 +1,34 @@
 #include "game/scene/game_session.h"
 
+#include <chrono>
 #include <span>
+#include <system_error>
 
 #include "engine/automation/automation_runner.h"
 #include "engine/input/key_code.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_event.h"
+#include "game/consent/compliance_service.h"
+#include "game/consent/consent_controller.h"
+#include "game/online/play_fab_manager.h"
 #include "game/race/race_manager.h"
+#include "game/scene/consent_scene_builder.h"
 #include "game/scene/game_scene_builder.h"
+#include "game/scene/service_ui_builder.h"
 #include "game/shell/global_controller.h"
 
 namespace game {
 
 GameSession::GameSession(const SessionOptions& options)
-    : log_(engine::Log::standard(options.dataDir)),
+    : log_(engine::Log::standard(options.dataDir, options.verboseLog)),
       recorder_(options.recordLog ? log_.addRecorder() : nullptr),
       prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
       sdlEvents_(&log_),
       world_(options.seed),
       uiEvents_(world_.scene) {
+    windowSize_ = options.windowSize;
+    leaderboardUrl_ = options.leaderboardUrl;
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
@@ -37,7 +46,9 @@ GameSession::GameSession(const SessionOptions& options)
     // A crash loses at most the frame being played, never the file.
     world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
 
-    gc_ = GameSceneBuilder(world_.scene, options.windowSize).build();
+    consentScene_ = options.consentScene;
+    compliance_ = std::make_shared<ComplianceService>(&log_, ComplianceService::Hooks{});
+    buildFirstScene();
 
     if (options.script) {
         script_ =
@@ -59,6 +70,85 @@ GameSession::~GameSession() {
     log_.flush();
 }
 
+void GameSession::buildFirstScene() {
+    if (!consentScene_) {
+        loadGameScene(true);
+        return;
+    }
+    ComplianceService::Hooks hooks;
+    hooks.exitApplication = [this] { quit_ = true; };
+    compliance_->setHooks(std::move(hooks));
+    auto consent = ConsentSceneBuilder(world_.scene, windowSize_).build(compliance_);
+    consent.controller->loadGameScene = [this] { loadGameScene(false); };
+    consent.controller->activateGameScene = [this] { activateGameScene(); };
+    consentRoots_ = std::move(consent.roots);
+}
+
+void GameSession::restartFromFirstRun() {
+    restartPending_ = false;
+    prefs_.commit();
+    const std::filesystem::path file = prefs_.file();
+    const std::string aside =
+        file.string() + ".cleared-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    prefs_.close();
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        // Nothing is lost: the game goes on with its data.
+        log_.error("cannot move the store {} aside: {}", file.string(), ec.message());
+        prefs_ = engine::PreferenceStore(file, &log_);
+        return;
+    }
+    // The journal files belong to the moved store.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path part = file.string() + suffix;
+        if (std::filesystem::exists(part, ec))
+            std::filesystem::rename(part, aside + suffix, ec);
+    }
+    prefs_ = engine::PreferenceStore(file, &log_);
+    log_.info("the game's data was moved to {}; starting as on a first start", aside);
+
+    for (const auto& root : world_.scene.roots())
+        world_.scene.destroy(root);
+    world_.scene.flushDestroyed();
+    gc_ = {};
+    consentRoots_.clear();
+    waitingRoots_.clear();
+    buildFirstScene();
+    setWindowSize(windowSize_);
+}
+
+void GameSession::loadGameScene(bool start) {
+    const std::size_t before = world_.scene.roots().size();
+    gc_ = GameSceneBuilder(world_.scene, windowSize_).build();
+    ServiceUiBuilder(world_.scene, gc_).build(compliance_, [this] { restartPending_ = true; });
+    if (!leaderboardUrl_.empty() && gc_->playFabManager)
+        gc_->playFabManager->setServiceUrl(leaderboardUrl_);
+    if (start)
+        return;
+    const auto roots = world_.scene.roots();
+    for (std::size_t i = before; i < roots.size(); ++i) {
+        if (roots[i]->activeSelf()) {
+            roots[i]->setActive(false);
+            waitingRoots_.push_back(roots[i]);
+        }
+    }
+}
+
+void GameSession::activateGameScene() {
+    for (const auto& root : waitingRoots_)
+        if (root)
+            root->setActive(true);
+    waitingRoots_.clear();
+    for (const auto& root : consentRoots_)
+        if (root)
+            world_.scene.destroy(root);
+    consentRoots_.clear();
+}
+
 void GameSession::pumpEvents() {
     input_.beginFrame();
     if (sdlEvents_.pump(input_)) {
@@ -78,12 +168,19 @@ void GameSession::runFrame(float dt) {
         script_->start();
     }
     world_.runFrame(dt);
+    // Between frames, so no update runs on a scene being taken down.
+    if (restartPending_)
+        restartFromFirstRun();
     if ((script_ && script_->finished()) || (gc_ && gc_->quitRequested))
         quit_ = true;
 }
 
 GlobalController& GameSession::gc() {
     return *gc_;
+}
+
+bool GameSession::gameSceneLoaded() const {
+    return static_cast<bool>(gc_);
 }
 
 int GameSession::exitCode() const {
@@ -109,7 +206,12 @@ bool GameSession::screenshot(const std::filesystem::path& file) {
     return screenshotTaker_ ? screenshotTaker_(file) : false;
 }
 
+bool GameSession::picture(std::vector<std::uint8_t>& topDownRgba, int& width, int& height) {
+    return pictureTaker_ ? pictureTaker_(topDownRgba, width, height) : false;
+}
+
 void GameSession::setWindowSize(glm::vec2 pixels) {
+    windowSize_ = pixels;
     input_.setWindowSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
     uiEvents_.setWindowSize(pixels);
     for (const engine::Ref<engine::Canvas>& canvas :

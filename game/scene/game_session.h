@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -25,6 +26,7 @@ class PhysicsWorld;
 
 namespace game {
 
+class ComplianceService;
 class GlobalController;
 
 /// What a run of the game is started with.
@@ -39,6 +41,14 @@ struct SessionOptions {
     std::optional<engine::AutomationScript> script;
     /// Extra log output kept in memory (tests read it); the log goes to stderr and log.txt.
     bool recordLog = false;
+    /// Every log line on stderr too, not only warnings and errors.
+    bool verboseLog = false;
+    /// The game as a player starts it: the consent scene first, the game scene once agreed.
+    /// Off, the game scene is built and started at once (the game scene's own tests).
+    bool consentScene = false;
+    /// The leaderboard service's address, handed to the game scene when it is built ("": the
+    /// stored one).
+    std::string leaderboardUrl;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
@@ -62,6 +72,10 @@ class GameSession : public engine::AutomationHost {
     void setScreenshotTaker(std::function<bool(const std::filesystem::path&)> taker) {
         screenshotTaker_ = std::move(taker);
     }
+    /// Draws and reads the frame for the script's readability checks (the windowed game hands
+    /// its renderer's); without one, as headless, they are skipped.
+    using PictureTaker = std::function<bool(std::vector<std::uint8_t>&, int&, int&)>;
+    void setPictureTaker(PictureTaker taker) { pictureTaker_ = std::move(taker); }
     /// The window is now this many pixels: input, UI hit testing and every canvas follow.
     void setWindowSize(glm::vec2 pixels);
 
@@ -79,12 +93,15 @@ class GameSession : public engine::AutomationHost {
     /// Lines logged so far (only with recordLog).
     const engine::LogRecorder* logRecorder() const { return recorder_.get(); }
     GlobalController& gc();
+    /// True once the game scene is built (at once, or while the consent scene's notice shows).
+    bool gameSceneLoaded() const;
 
     // AutomationHost
     /// The screen shown, once the transition to it is over ("" while one runs).
     std::string currentScreen() override;
     int raceStatus() override;
     bool screenshot(const std::filesystem::path& file) override;
+    bool picture(std::vector<std::uint8_t>& topDownRgba, int& width, int& height) override;
     void quit() override { quit_ = true; }
 
   private:
@@ -93,6 +110,15 @@ class GameSession : public engine::AutomationHost {
     /// Hands the frame's pointers, typing and gamepad menu controls to the UI, before any
     /// update runs.
     void feedUi();
+    /// Builds the game scene; `start` false keeps its objects inactive until
+    /// activateGameScene (the consent scene's notice shows meanwhile).
+    void loadGameScene(bool start);
+    /// The consent scene, or the game scene at once when the run has no consent scene.
+    void buildFirstScene();
+    /// Clear data: moves the store aside and starts again as on a first start.
+    void restartFromFirstRun();
+    /// Lets the game scene start and takes the consent scene down.
+    void activateGameScene();
 
     engine::Log log_;
     std::shared_ptr<engine::LogRecorder> recorder_;
@@ -103,8 +129,16 @@ class GameSession : public engine::AutomationHost {
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
+    glm::vec2 windowSize_;
+    bool consentScene_ = false;
+    bool restartPending_ = false;
+    std::string leaderboardUrl_;
+    std::shared_ptr<ComplianceService> compliance_;
+    std::vector<engine::Ref<engine::GameObject>> consentRoots_;
+    std::vector<engine::Ref<engine::GameObject>> waitingRoots_;
     std::unique_ptr<engine::AutomationRunner> script_;
     std::function<bool(const std::filesystem::path&)> screenshotTaker_;
+    PictureTaker pictureTaker_;
     bool quit_ = false;
 };
 

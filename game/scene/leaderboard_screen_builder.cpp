@@ -11,6 +11,7 @@
 #include "game/online/leaderboard_entry_button_controller.h"
 #include "game/online/leaderboard_manager.h"
 #include "game/scene/ui_builder.h"
+#include "game/scene/ui_style.h"
 #include "game/shell/global_controller.h"
 #include "game/ui/tooltip_controller.h"
 
@@ -29,20 +30,22 @@ constexpr BoardButton BOARD_BUTTONS[] = {
     {"Leaderboard Total Score Button", "总分", 4}, {"Leaderboard Best Racer Button", "最佳选手", 5},
 };
 constexpr glm::vec2 BOARD_BUTTON{260.0f, 90.0f};
-constexpr float BOARD_ROW_Y = 960.0f;
+constexpr float BOARD_ROW_Y = 925.0f;
 constexpr float BOARD_FIRST_X = 235.0f;
 constexpr float BOARD_STEP_X = 290.0f;
 constexpr glm::vec2 SIDE_BUTTON{300.0f, 90.0f};
 constexpr float SIDE_X = 1700.0f;
-constexpr int HEADER_FONT_SIZE = 56;
+constexpr int HEADER_FONT_SIZE = 48;
 constexpr int ROW_FONT_SIZE = 32;
 constexpr int INDICATOR_FONT_SIZE = 44;
 /// Ten rows from just under the board buttons.
 constexpr glm::vec2 ROW_SIZE{1300.0f, 64.0f};
 constexpr glm::vec2 FIRST_ROW_CENTRE{760.0f, 800.0f};
 constexpr float ROW_SPACING = 70.0f;
-constexpr glm::vec4 ROW_COLOUR{1.0f, 1.0f, 1.0f, 0.85f};
-constexpr glm::vec4 TOOLTIP_COLOUR{0.1f, 0.1f, 0.1f, 0.9f};
+constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
+/// Behind the rows and the indicators.
+constexpr glm::vec2 BOARD_PANEL_CENTRE{760.0f, 480.0f};
+constexpr glm::vec2 BOARD_PANEL_SIZE{1400.0f, 800.0f};
 
 }  // namespace
 
@@ -58,8 +61,10 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     gc_->leaderboardManager = lbm;
     gc_->connectOnline();
 
-    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1040.0f},
-                               {800.0f, 70.0f}, "", HEADER_FONT_SIZE);
+    // The board's name above the row of board buttons, clear of both the window's top and them.
+    lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1025.0f},
+                               {800.0f, 70.0f}, "", HEADER_FONT_SIZE, UiStyle::PANEL);
+    ui_.panel("Leaderboard Panel", screen, BOARD_PANEL_CENTRE, BOARD_PANEL_SIZE, UiStyle::PANEL);
     for (std::size_t i = 0; i < std::size(BOARD_BUTTONS); ++i) {
         const BoardButton& b = BOARD_BUTTONS[i];
         const auto button = ui_.button(
@@ -92,16 +97,16 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
         if (lbm)
             lbm->nextPage();
     });
-    lbm->pageNumText =
-        ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1", ROW_FONT_SIZE);
+    lbm->pageNumText = ui_.text("Page Number Text", screen, {SIDE_X, 400.0f}, {300.0f, 60.0f}, "1",
+                                ROW_FONT_SIZE, UiStyle::PANEL);
     lbm->yourRankButton = side("Your Rank Button", 300.0f, "我的排名");
     lbm->yourRankButton->onClick.addListener([lbm] {
         if (lbm)
             lbm->getLeaderboardAroundThisUser();
     });
     lbm->yourRankButton->interactable = false;
-    lbm->yourRankNumText =
-        ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f}, "#", ROW_FONT_SIZE);
+    lbm->yourRankNumText = ui_.text("Your Rank Text", screen, {SIDE_X, 220.0f}, {300.0f, 60.0f},
+                                    "#", ROW_FONT_SIZE, UiStyle::PANEL);
 
     lbm->loadingIcon = ui_.text("Loading Icon", screen, {760.0f, 540.0f}, {400.0f, 80.0f}, "...",
                                 INDICATOR_FONT_SIZE)
@@ -118,19 +123,24 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->grid = ui_.fullPanel("Leaderboard Grid", screen);
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
-    row->getComponent<engine::Image>()->color = ROW_COLOUR;
-    ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f}, {140.0f, 64.0f}, "", ROW_FONT_SIZE);
-    ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f}, {500.0f, 64.0f}, "",
-             ROW_FONT_SIZE);
-    ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
-             ROW_FONT_SIZE);
-    ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "", ROW_FONT_SIZE);
+    // Rows are light controls with dark text, as every button.
+    for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
+                                   {140.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
+                                   {500.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f},
+                                   {360.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f},
+                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE)})
+        t->color = UiStyle::TEXT_ON_LIGHT;
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();
     row->gameObject()->setActive(false);
     lbm->entryTemplate = row->gameObject();
 
     const auto tipRoot = ui_.panel("Leaderboard Tooltip", screen, {960.0f, 540.0f}, {0.0f, 0.0f});
+    // It follows the pointer in canvas units from the corner.
+    UiBuilder::anchorBottomLeft(tipRoot);
     const auto tooltip = tipRoot->addComponent<TooltipController>();
     const auto box = ui_.panel("Leaderboard Tooltip Box", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f},
                                TOOLTIP_COLOUR);

@@ -18,7 +18,8 @@ namespace game {
 namespace {
 
 // Layout in the canvas's 1920x1080 reference units.
-constexpr glm::vec2 ENERGY_BAR_CENTRE{960.0f, 80.0f};
+/// Above the notification line, between the leg buttons.
+constexpr glm::vec2 ENERGY_BAR_CENTRE{960.0f, 150.0f};
 constexpr glm::vec2 ENERGY_BAR_SIZE{600.0f, 30.0f};
 constexpr glm::vec4 ENERGY_BAR_COLOUR{0.2f, 0.85f, 0.2f, 1.0f};
 constexpr glm::vec2 CAMERA_BUTTON_CENTRE{1820.0f, 880.0f};

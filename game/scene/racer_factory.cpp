@@ -165,9 +165,9 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     chest->setTag("Chest");
     chest->addComponent<engine::BoxCollider>(CHEST_SIZE, CHEST_CENTER);
 
-    auto hud = scene_.createObject("HUD Indicator", self);
-    hud->transform().localPosition =
-        glm::vec3(0.0f, BASE_HEIGHT * 0.0254f + HUD_INDICATOR_HEIGHT, 0.0f);
+    // On the head, so it rides just above it however the runner leans or how tall it is.
+    auto hud = scene_.createObject("HUD Indicator", a.head);
+    hud->transform().localPosition = glm::vec3(0.0f, HUD_INDICATOR_HEIGHT, 0.0f);
     auto hudRenderer = hud->addComponent<engine::MeshRenderer>(
         engine::Mesh::sphere(HUD_INDICATOR_RADIUS, 12, 8), hudOther_);
 

@@ -13,11 +13,13 @@
 #include "engine/ui/toggle.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/race_event.h"
+#include "game/scene/ui_style.h"
 #include "game/shell/global_controller.h"
 #include "game/ui/button_handler.h"
 #include "game/ui/delete_dialog_controller.h"
 #include "game/ui/selection_list_script.h"
 #include "game/ui/settings_manager.h"
+#include "game/ui/slider_value_label.h"
 #include "game/ui/tips_manager.h"
 #include "game/ui/tooltip_controller.h"
 
@@ -30,27 +32,34 @@ namespace {
 constexpr glm::vec2 SCREEN_CENTRE{960.0f, 540.0f};
 constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
 constexpr glm::vec2 KEY_BUTTON{320.0f, 90.0f};
-constexpr glm::vec2 WINDOW_SIZE{1100.0f, 640.0f};
+/// A window: its controls under a title bar.
+constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
 constexpr glm::vec2 DIALOG_SIZE{560.0f, 300.0f};
-constexpr int BODY_FONT_SIZE = 40;
-constexpr int SMALL_FONT_SIZE = 30;
+constexpr int BODY_FONT_SIZE = UiStyle::BODY_SIZE;
+constexpr int SMALL_FONT_SIZE = UiStyle::SMALL_SIZE;
 /// A racer button: wide enough for a sixteen-letter name and a time, leaving the delete
 /// control room inside the 640-unit list.
 constexpr glm::vec2 RACER_BUTTON_CELL{560.0f, 80.0f};
 constexpr glm::vec2 RACER_BUTTON_SPACING{0.0f, 10.0f};
-constexpr glm::vec4 WINDOW_COLOUR{0.08f, 0.1f, 0.14f, 0.92f};
-constexpr glm::vec4 DIALOG_COLOUR{0.15f, 0.05f, 0.05f, 0.95f};
-constexpr glm::vec4 CONTROL_COLOUR{0.95f, 0.95f, 0.95f, 0.9f};
-constexpr glm::vec4 CHECK_COLOUR{0.2f, 0.7f, 0.3f, 1.0f};
-constexpr glm::vec4 DARK_TEXT{0.1f, 0.1f, 0.1f, 1.0f};
+constexpr glm::vec4 DIALOG_COLOUR = UiStyle::DIALOG;
+constexpr glm::vec4 CONTROL_COLOUR = UiStyle::CONTROL_NORMAL;
+constexpr glm::vec4 CHECK_COLOUR = UiStyle::ACCENT;
+constexpr glm::vec4 DARK_TEXT = UiStyle::TEXT_ON_LIGHT;
 /// The tooltip box reads as a dark label over any screen; its corner sits beside the pointer
 /// so the pointer never covers the text.
-constexpr glm::vec4 TOOLTIP_COLOUR{0.0f, 0.0f, 0.0f, 0.8f};
+constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
 constexpr glm::vec2 TOOLTIP_OFFSET{18.0f, -18.0f};
 constexpr glm::vec2 TOOLTIP_PADDING{24.0f, 18.0f};
 constexpr int TOOLTIP_FONT_SIZE = 28;
 /// The camera distance the slider covers; the camera itself keeps to 0.1..1.
 constexpr float CAMERA_SLIDER_MIN = 0.0f;
+/// The slider: a thin track with a gold fill, a handle to grab and its value beside it.
+constexpr glm::vec2 SLIDER_SIZE{360.0f, 70.0f};
+constexpr float SLIDER_TRACK_HEIGHT = 16.0f;
+constexpr glm::vec2 SLIDER_HANDLE_SIZE{30.0f, 60.0f};
+constexpr float SLIDER_VALUE_WIDTH = 120.0f;
+/// Room at the dropdown's right for its arrow.
+constexpr float DROPDOWN_ARROW_WIDTH = 60.0f;
 constexpr float CAMERA_SLIDER_MAX = 1.0f;
 /// Display modes of the dropdown: the first-run default and the window.
 const char* const DISPLAY_MODES[] = {"Full screen", "Windowed"};
@@ -122,6 +131,8 @@ void SetupScreenBuilder::buildSetupScreen() {
 void SetupScreenBuilder::buildDeleteDialog() {
     auto dialog =
         ui_.panel("Delete Dialog", gc_->SetupScreen, SCREEN_CENTRE, DIALOG_SIZE, DIALOG_COLOUR);
+    // Opened under the pointer: placed from the screen's corner.
+    UiBuilder::anchorBottomLeft(dialog);
     ui_.text("Delete Question Text", dialog, {280.0f, 240.0f}, {520.0f, 60.0f}, "删除这个参赛者?",
              BODY_FONT_SIZE);
     auto toggleObj =
@@ -169,47 +180,92 @@ void SetupScreenBuilder::buildWindows() {
 }
 
 void SetupScreenBuilder::buildSettingsWindow() {
-    auto window = ui_.panel("Settings Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
-    ui_.text("Settings Title Text", window, {550.0f, 570.0f}, {1000.0f, 80.0f}, "<b>设置</b>",
-             BODY_FONT_SIZE);
-    ui_.text("Left Key Label", window, {250.0f, 460.0f}, {300.0f, 80.0f}, "左腿", BODY_FONT_SIZE);
-    ui_.text("Right Key Label", window, {250.0f, 360.0f}, {300.0f, 80.0f}, "右腿", BODY_FONT_SIZE);
+    const auto settingsWindow = ui_.window("Settings Window", canvas_, WINDOW_SIZE, "设置");
+    const auto window = settingsWindow.body;
+    // Rows of label and control under the title bar, the buttons along the bottom.
+    constexpr float rowY[] = {530.0f, 430.0f, 330.0f, 230.0f};
+    ui_.text("Left Key Label", window, {250.0f, rowY[0]}, {300.0f, 80.0f}, "左腿", BODY_FONT_SIZE);
+    ui_.text("Right Key Label", window, {250.0f, rowY[1]}, {300.0f, 80.0f}, "右腿", BODY_FONT_SIZE);
     auto& settings = *gc_->settingsManager;
-    settings.SettingsWindow = window;
+    settings.SettingsWindow = settingsWindow.root;
     settings.controlsButtonLeft =
-        ui_.button("Left Key Button", window, {650.0f, 460.0f}, KEY_BUTTON, "")->gameObject();
+        ui_.button("Left Key Button", window, {650.0f, rowY[0]}, KEY_BUTTON, "")->gameObject();
     settings.controlsButtonRight =
-        ui_.button("Right Key Button", window, {650.0f, 360.0f}, KEY_BUTTON, "")->gameObject();
+        ui_.button("Right Key Button", window, {650.0f, rowY[1]}, KEY_BUTTON, "")->gameObject();
 
-    ui_.text("Display Label", window, {250.0f, 260.0f}, {300.0f, 80.0f}, "显示", BODY_FONT_SIZE);
+    ui_.text("Display Label", window, {250.0f, rowY[2]}, {300.0f, 80.0f}, "显示", BODY_FONT_SIZE);
     auto displayObj =
-        ui_.panel("Display Dropdown", window, {650.0f, 260.0f}, KEY_BUTTON, CONTROL_COLOUR);
-    auto label = ui_.text("Label", displayObj, KEY_BUTTON * 0.5f, KEY_BUTTON, "", SMALL_FONT_SIZE);
+        ui_.panel("Display Dropdown", window, {650.0f, rowY[2]}, KEY_BUTTON, glm::vec4(1.0f));
+    auto label = ui_.text("Label", displayObj,
+                          {(KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH) * 0.5f, KEY_BUTTON.y * 0.5f},
+                          {KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH, KEY_BUTTON.y}, "", SMALL_FONT_SIZE);
     label->color = DARK_TEXT;
+    // The arrow says the control opens a list.
+    auto arrow = ui_.text("Arrow", displayObj,
+                          {KEY_BUTTON.x - DROPDOWN_ARROW_WIDTH * 0.5f, KEY_BUTTON.y * 0.5f},
+                          {DROPDOWN_ARROW_WIDTH, KEY_BUTTON.y}, "▼", SMALL_FONT_SIZE);
+    arrow->color = DARK_TEXT;
     auto dropdown = displayObj->addComponent<engine::Dropdown>();
+    styleControl(*dropdown);
     dropdown->captionText = label;
     dropdown->setOptions({std::begin(DISPLAY_MODES), std::end(DISPLAY_MODES)});
     settings.displayDropdown = dropdown;
 
-    ui_.text("Camera Label", window, {250.0f, 170.0f}, {300.0f, 80.0f}, "镜头距离", BODY_FONT_SIZE);
-    auto sliderObj =
-        ui_.panel("Camera Slider", window, {650.0f, 170.0f}, {420.0f, 40.0f}, CONTROL_COLOUR);
-    auto slider = sliderObj->addComponent<engine::Slider>();
-    slider->setMinValue(CAMERA_SLIDER_MIN);
-    slider->setMaxValue(CAMERA_SLIDER_MAX);
-    settings.cameraSlider = slider;
+    ui_.text("Camera Label", window, {250.0f, rowY[3]}, {300.0f, 80.0f}, "镜头距离",
+             BODY_FONT_SIZE);
+    settings.cameraSlider = buildSlider("Camera Slider", window, {620.0f, rowY[3]});
+    settings.cameraSlider->setMinValue(CAMERA_SLIDER_MIN);
+    settings.cameraSlider->setMaxValue(CAMERA_SLIDER_MAX);
 
     ui_.button("Settings Save Button", window, {330.0f, 70.0f}, WIDE_BUTTON, "保存");
     ui_.button("Settings Close Button", window, {770.0f, 70.0f}, WIDE_BUTTON, "关闭");
-    window->setActive(false);
+}
+
+engine::Ref<engine::Slider> SetupScreenBuilder::buildSlider(const std::string& name,
+                                                            engine::Ref<engine::GameObject> parent,
+                                                            glm::vec2 centre) {
+    // The whole row takes the pointer; the track, fill and handle show the value.
+    auto sliderObj = ui_.panel(name, parent, centre, SLIDER_SIZE);
+    auto hit = sliderObj->addComponent<engine::Image>();
+    hit->color = glm::vec4(0.0f);
+    auto track = ui_.panel(name + " Track", sliderObj, SLIDER_SIZE * 0.5f,
+                           {SLIDER_SIZE.x, SLIDER_TRACK_HEIGHT}, UiStyle::TRACK);
+    auto fill = ui_.fullPanel(name + " Fill", track, UiStyle::ACCENT);
+    auto fillRect = fill->getComponent<engine::RectTransform>();
+    auto handle = ui_.panel(name + " Handle", sliderObj, {0.0f, SLIDER_SIZE.y * 0.5f},
+                            SLIDER_HANDLE_SIZE, glm::vec4(1.0f));
+    auto handleRect = handle->getComponent<engine::RectTransform>();
+    handleRect->setAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    handleRect->setAnchoredPosition({0.0f, 0.0f});
+    auto slider = sliderObj->addComponent<engine::Slider>();
+    styleControl(*slider);
+    slider->targetGraphic = handle->getComponent<engine::Image>();
+    slider->fillRect = fillRect;
+    slider->handleRect = handleRect;
+    auto value =
+        ui_.text(name + " Value", parent,
+                 centre + glm::vec2(SLIDER_SIZE.x * 0.5f + SLIDER_VALUE_WIDTH * 0.5f + 20.0f, 0.0f),
+                 {SLIDER_VALUE_WIDTH, SLIDER_SIZE.y}, "", SMALL_FONT_SIZE);
+    auto valueLabel = sliderObj->addComponent<SliderValueLabel>();
+    valueLabel->slider = slider;
+    valueLabel->text = value;
+    return slider;
+}
+
+void SetupScreenBuilder::styleControl(engine::Selectable& control) {
+    control.colors.normalColor = UiStyle::CONTROL_NORMAL;
+    control.colors.highlightedColor = UiStyle::CONTROL_HOVER;
+    control.colors.pressedColor = UiStyle::CONTROL_PRESSED;
+    control.colors.disabledColor = UiStyle::CONTROL_DISABLED;
 }
 
 void SetupScreenBuilder::buildTipsWindow() {
-    auto window = ui_.panel("Tips Window", canvas_, SCREEN_CENTRE, WINDOW_SIZE, WINDOW_COLOUR);
+    const auto tipsWindow = ui_.window("Tips Window", canvas_, WINDOW_SIZE, "提示");
+    const auto window = tipsWindow.body;
     auto tips =
         scene_.createObject("Tips Manager", gc_->object().parent())->addComponent<TipsManager>();
     tips->gc = gc_;
-    tips->TipsWindow = window;
+    tips->TipsWindow = tipsWindow.root;
     tips->headerText = ui_.text("Tips Header Text", window, {550.0f, 560.0f}, {1000.0f, 90.0f},
                                 FIRST_RACE_HEADER, BODY_FONT_SIZE);
     tips->bodyText0 = ui_.text("Tips Body Text 0", window, {550.0f, 430.0f}, {1000.0f, 140.0f},
@@ -226,7 +282,6 @@ void SetupScreenBuilder::buildTipsWindow() {
     gc_->settingsManager->controlsButtonRight2 = tips->controlsButtonR;
     ui_.button("Tips Close Button", window, {550.0f, 70.0f}, WIDE_BUTTON, "好的");
     gc_->tipsManager = tips;
-    window->setActive(false);
 }
 
 void SetupScreenBuilder::buildTooltip() {
@@ -240,7 +295,6 @@ void SetupScreenBuilder::buildTooltip() {
     auto boxRect = box->getComponent<engine::RectTransform>();
     boxRect->setPivot({0.0f, 1.0f});
     auto image = box->getComponent<engine::Image>();
-    image->raycastTarget = false;  // the box must not take the hover from what it describes
     auto text = ui_.text("Tooltip Text", root, TOOLTIP_OFFSET, {200.0f, 60.0f},
                          std::string(TooltipController::EXAMPLE_TEXT), TOOLTIP_FONT_SIZE);
     text->getComponent<engine::RectTransform>()->setPivot({0.0f, 1.0f});

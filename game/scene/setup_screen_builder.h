@@ -5,6 +5,11 @@
 #include "engine/core/scene.h"
 #include "game/scene/ui_builder.h"
 
+namespace engine {
+class Selectable;
+class Slider;
+}  // namespace engine
+
 namespace game {
 
 class GlobalController;
@@ -31,6 +36,12 @@ class SetupScreenBuilder {
     void buildSettingsWindow();
     void buildTipsWindow();
     void bindControls();
+    /// A slider row: track, gold fill, handle and its value as a percentage to the right.
+    engine::Ref<engine::Slider> buildSlider(const std::string& name,
+                                            engine::Ref<engine::GameObject> parent,
+                                            glm::vec2 centre);
+    /// The state tints of UiStyle on a control that is not a UiBuilder button.
+    static void styleControl(engine::Selectable& control);
 
     engine::Scene& scene_;
     UiBuilder& ui_;

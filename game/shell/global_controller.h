@@ -49,13 +49,11 @@ class GlobalController : public engine::Component {
     static constexpr int MAX_RACERS = 8;
     /// Shown when a live race cannot start because the player's racer did not load.
     static constexpr const char* PLAYER_NOT_LOADED_MESSAGE =
-        "This racer could not be loaded. Choose another racer.";
+        "无法加载这个参赛者。请选择另一个参赛者。";
     /// Shown when a replay has no racer to run.
-    static constexpr const char* NOTHING_TO_REPLAY_MESSAGE =
-        "This race cannot be replayed: no run of it was kept.";
+    static constexpr const char* NOTHING_TO_REPLAY_MESSAGE = "这场比赛无法回放: 没有保存它的记录。";
     /// Shown when the name typed for a new racer keeps no letter, digit or blank.
-    static constexpr const char* NAME_NEEDED_MESSAGE =
-        "Type a name for the racer: letters, digits and blanks.";
+    static constexpr const char* NAME_NEEDED_MESSAGE = "请输入参赛者的名字: 字母、数字和空格。";
 
     GlobalController();
     ~GlobalController() override;

@@ -33,7 +33,10 @@ constexpr glm::vec4 LABEL_COLOUR{0.1f, 0.1f, 0.1f, 1.0f};
 /// The delete control: a square a bit smaller than the button's height, in a warning red.
 constexpr float DELETE_SHARE = 0.7f;
 constexpr float DELETE_GAP = 8.0f;
-constexpr glm::vec4 DELETE_COLOUR{0.85f, 0.3f, 0.3f, 0.9f};
+constexpr glm::vec4 DELETE_COLOUR{0.7f, 0.15f, 0.15f, 1.0f};
+constexpr float DELETE_LABEL_SIZE_SHARE = 0.85f;
+/// Light on the deep red, well above 4.5:1.
+constexpr glm::vec4 DELETE_LABEL_COLOUR{0.97f, 0.97f, 0.97f, 1.0f};
 
 struct Hsv {
     float h, s, v;
@@ -318,9 +321,12 @@ engine::Ref<engine::GameObject> SelectionButtonScript::makeTemplate(
     delRect->setAnchoredPosition({size.x + DELETE_GAP, size.y * 0.5f});
     del->addComponent<engine::Image>()->color = DELETE_COLOUR;
     del->addComponent<engine::Button>();
-    makeLabel(scene, del, "Text", {side * 0.5f, side * 0.5f}, {side, side},
-              engine::TextAnchor::MiddleCenter)
-        ->text = "×";
+    auto cross = makeLabel(scene, del, "Text", {side * 0.5f, side * 0.5f}, {side, side},
+                           engine::TextAnchor::MiddleCenter);
+    // Big and bold: a thin cross at the label size is all anti-aliased grey on small windows.
+    cross->text = "<b>×</b>";
+    cross->fontSize = static_cast<int>(side * DELETE_LABEL_SIZE_SHARE);
+    cross->color = DELETE_LABEL_COLOUR;
     obj->setActive(false);
     return obj;
 }

@@ -1,5 +1,7 @@
 #include "game/ui/settings_manager.h"
 
+#include "game/ui/key_label.h"
+
 #include <algorithm>
 
 #include <fmt/core.h>
@@ -68,8 +70,8 @@ void SettingsManager::init(int l, int r, float camD, std::string_view displayMod
     keepStoredRight_ = controlsRight != r;
     keepStoredLeft_ = controlsLeft != l;
     applyBindings();
-    const std::string left = engine::keyName(controlsLeft);
-    const std::string right = engine::keyName(controlsRight);
+    const std::string left = KeyLabel::of(controlsLeft);
+    const std::string right = KeyLabel::of(controlsRight);
     showKeyText(controlsButtonLeft, left);
     showKeyText(controlsButtonLeft2, left);
     showKeyText(controlsButtonRight, right);
@@ -124,14 +126,14 @@ engine::Routine SettingsManager::readInput(bool side) {
         bound = found;
         (side ? keepStoredRight_ : keepStoredLeft_) = false;
     } else if (found != engine::key::NONE && gc) {
-        gc->startRoutine(gc->showNotificationBlip(
-            fmt::format("「{}」键另有用处, 仍用「{}」", engine::keyName(found),
-                        engine::keyName(remembered)),
-            REFUSED_KEY_NOTICE_TIME));
+        gc->startRoutine(
+            gc->showNotificationBlip(fmt::format("「{}」键另有用处, 仍用「{}」",
+                                                 KeyLabel::of(found), KeyLabel::of(remembered)),
+                                     REFUSED_KEY_NOTICE_TIME));
     }
     (side ? controlsRight : controlsLeft) = bound;
     applyBindings();
-    const std::string name = engine::keyName(bound);
+    const std::string name = KeyLabel::of(bound);
     showKeyText(first, name);
     showKeyText(second, name);
     setInteractable(first, true);
@@ -166,7 +168,7 @@ std::string SettingsManager::helpTextForKeys() const {
         "<b>怎么跑</b>\n按住右腿键 <b>{}</b> / 左腿键 <b>{}</b> (或屏幕上的 <b>R</b> / <b>L</b>, "
         "手柄的右 / 左肩键或扳机) 抬起腿, 松开落地发力; 左右交替, 保持节奏。\n"
         "起跑前按腿算抢跑。\n比赛中: <b>R</b> 重新开始, <b>Esc</b> 退出, <b>C</b> 换镜头。",
-        engine::keyName(controlsRight), engine::keyName(controlsLeft));
+        KeyLabel::of(controlsRight), KeyLabel::of(controlsLeft));
 }
 
 void SettingsManager::setDisplayMode() {

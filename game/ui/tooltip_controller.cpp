@@ -14,6 +14,12 @@
 namespace game {
 
 void TooltipController::start() {
+    // It shows under the pointer: were it a hit target, its own box would take the hover from
+    // the control it describes, and that control's leave would hide it at once.
+    if (backgroundImage)
+        backgroundImage->raycastTarget = false;
+    if (text)
+        text->raycastTarget = false;
     setText(std::string(EXAMPLE_TEXT));
     hide();
 }

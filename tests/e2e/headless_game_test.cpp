@@ -24,7 +24,8 @@ class HeadlessGame : public ::testing::Test {
         return std::filesystem::path(SPRINT_SOURCE_DIR) / "tests/e2e/scripts" / name;
     }
     test_support::ProcessResult sprint(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"--headless", "--data-dir", dataDir().string()});
+        // One seed, so a script meets the same racers and the same unlock windows every run.
+        args.insert(args.begin(), {"--headless", "--seed", "1", "--data-dir", dataDir().string()});
         return runTool("sprint", args, dir());
     }
     std::string pref(const std::string& key) const {
@@ -41,8 +42,32 @@ class HeadlessGame : public ::testing::Test {
     game::test_support::TempDataDir scratch_;
 };
 
+/// Frames of 1/60 s that take a start past the three-second health notice into the game.
+const std::string PAST_THE_NOTICE = "200";
+
+TEST_F(HeadlessGame, TheFirstStartAsksForAgreementLaterStartsShowOnlyTheNotice) {
+    const auto first = sprint({"--script", script("consent_first.txt").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(pref("1001"), "1\n");
+    const auto second = sprint({"--script", script("consent_second.txt").string()});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    // The agreement is not asked for again.
+    std::ofstream(dir() / "agree.txt") << "wait-frames 2\nclick \"Agree Button\"\n";
+    const auto again = sprint({"--script", (dir() / "agree.txt").string()});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.err.find("\"Agree Button\" is inactive"), std::string::npos) << again.err;
+}
+
+TEST_F(HeadlessGame, DecliningEndsTheGameAndStoresNothing) {
+    const auto run = sprint({"--script", script("consent_decline.txt").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto dump =
+        runTool("sprint-prefs", {"--data-dir", dataDir().string(), "dump"}, dir()).out;
+    EXPECT_EQ(dump, "{}\n") << "nothing of the game was set up or stored";
+}
+
 TEST_F(HeadlessGame, AFreshDataFolderGetsTheFirstRunDefaultsAndASecondStartResetsThem) {
-    ASSERT_EQ(sprint({"--frames", "30"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--script", script("consent_first.txt").string()}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "0\n");
     EXPECT_EQ(pref("Camera Distance"), "0.5\n");
     EXPECT_EQ(pref("wr_local_100m"), "3.402823E+38:None\n");
@@ -51,14 +76,14 @@ TEST_F(HeadlessGame, AFreshDataFolderGetsTheFirstRunDefaultsAndASecondStartReset
     // No racer was created, so the next start is still a first start.
     setPref("Theme", "int", "3");
     setPref("Controls Left", "int", "97");
-    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--frames", PAST_THE_NOTICE}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "0\n");
     EXPECT_EQ(pref("Controls Left"), "276\n");
 
     // Once a racer exists, settings survive a start.
     setPref("hasInitialSetup", "int", "1");
     setPref("Theme", "int", "3");
-    ASSERT_EQ(sprint({"--frames", "2"}).exitCode, 0);
+    ASSERT_EQ(sprint({"--frames", PAST_THE_NOTICE}).exitCode, 0);
     EXPECT_EQ(pref("Theme"), "3\n");
 }
 
@@ -160,6 +185,47 @@ TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRe
     EXPECT_EQ(dump.find("_REPLAY"), std::string::npos) << dump;
 }
 
+TEST_F(HeadlessGame, TheMainControlsAreVisibleFromSmallToUltraWideWindows) {
+    // 4:3 at the smallest size, 16:9, and 21:9.
+    for (const char* size : {"800x600", "1280x720", "2560x1080"}) {
+        std::filesystem::remove_all(dataDir());
+        const auto run = runTool("sprint",
+                                 {"--headless", "--data-dir", dataDir().string(), "--size", size,
+                                  "--script", script("main_controls_visible.txt").string()},
+                                 dir(), {{"XDG_DATA_HOME", (dir() / "xdg").string()}});
+        EXPECT_EQ(run.exitCode, 0) << size << ": " << run.err;
+        // The setup screen's shortcut button wrote the desktop entry.
+        EXPECT_TRUE(std::filesystem::exists(dir() / "xdg/applications/sprint.desktop")) << size;
+        std::filesystem::remove_all(dir() / "xdg");
+    }
+}
+
+TEST_F(HeadlessGame, TheDrawnScreensReadAtFourAndAHalfToOne) {
+    // Drawn for real, without a screen: SDL's offscreen driver renders through EGL.
+    const auto run = runTool("sprint",
+                             {"--size", "800x600", "--data-dir", dataDir().string(), "--script",
+                              script("readable_screens.txt").string()},
+                             dir(), {{"SDL_VIDEODRIVER", "offscreen"}});
+    if (run.exitCode == 2 && run.err.find("cannot") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL here: " << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = test_support::readWholeFile(dataDir() / "log.txt");
+    EXPECT_NE(log.find("texts measured, each 4.5:1 or better"), std::string::npos)
+        << "the texts were measured, not skipped";
+    EXPECT_EQ(log.find(": 0 texts measured"), std::string::npos) << "every screen has texts";
+}
+
+TEST_F(HeadlessGame, ClearingTheDataKeepsTheOldStoreAsideAndStartsAsTheFirstTime) {
+    const auto run = sprint({"--script", script("service_pages.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(pref("1001"), "") << "the agreement is asked for again";
+    int asides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+        if (entry.path().filename().string().starts_with("prefs.sqlite3.cleared-"))
+            ++asides;
+    EXPECT_EQ(asides, 1);
+}
+
 TEST_F(HeadlessGame, AFailedExpectationEndsTheRunWithWhatWasFound) {
     const auto file = dir() / "wrong.txt";
     std::ofstream(file) << "wait-frames 2\nexpect-pref \"Theme\" 4\nquit\n";
@@ -190,7 +256,7 @@ TEST_F(HeadlessGame, ADataFolderThatCannotBeMadeIsAClearError) {
 TEST_F(HeadlessGame, ADamagedStoreIsMovedAsideAndANewOneStarted) {
     std::filesystem::create_directories(dataDir());
     std::ofstream(dataDir() / "prefs.sqlite3") << "this is not a database";
-    const auto run = sprint({"--frames", "2"});
+    const auto run = sprint({"--script", script("consent_first.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(pref("Theme"), "0\n");
     int movedAside = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -20,7 +21,8 @@ struct ProcessResult {
 
 inline std::string shellQuoted(const std::string& arg) {
     std::string result = "'";
-    for (char c : arg) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : arg)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return result + "'";
 }
 
@@ -32,11 +34,17 @@ inline std::string readWholeFile(const std::filesystem::path& file) {
 }
 
 /// Runs one of the built executables (SPRINT_BIN_DIR) with `args`, capturing its output in
-/// files under `scratch`.
-inline ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch) {
-    std::string command = shellQuoted((std::filesystem::path(SPRINT_BIN_DIR) / tool).string());
-    for (const auto& arg : args) command += " " + shellQuoted(arg);
+/// files under `scratch`; `environment` is added to the program's environment.
+inline ProcessResult runTool(
+    const std::string& tool, const std::vector<std::string>& args,
+    const std::filesystem::path& scratch,
+    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::string command;
+    for (const auto& [name, value] : environment)
+        command += name + "=" + shellQuoted(value) + " ";
+    command += shellQuoted((std::filesystem::path(SPRINT_BIN_DIR) / tool).string());
+    for (const auto& arg : args)
+        command += " " + shellQuoted(arg);
     const auto out = scratch / (tool + ".out");
     const auto err = scratch / (tool + ".err");
     command += " </dev/null >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());

@@ -306,6 +306,35 @@ TEST_F(AutomationRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
     }
 }
 
+TEST_F(AutomationRunnerTest, ExpectVisibleFailsForWhatAPersonCannotSee) {
+    control("Faded Button", 1100.0f)->getComponent<Image>()->color.a = 0.0f;
+    control("Covered Button", 1400.0f);
+    // A window's panel made later lies on top of the control's upper right.
+    Ref<GameObject> cover = control("Window Panel", 1500.0f);
+    cover->getComponent<RectTransform>()->setAnchoredPosition({1500.0f, 150.0f});
+    control("Edge Button", 1800.0f);
+
+    EXPECT_FALSE(
+        run("expect-visible \"Start Game Button\"\nexpect-visible \"Name Input\"\n").failed())
+        << runner->failureMessage();
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Hidden Button", "is inactive"},
+        {"Faded Button", "is fully transparent"},
+        {"Covered Button", "is covered by \"Window Panel\""},
+        {"Away Button", "is not wholly inside the 1920x1080 window"},
+        {"Edge Button", "is not wholly inside"},
+    };
+    for (const Case& c : cases) {
+        const AutomationRunner& r = run(std::string("expect-visible \"") + c.name + "\"\n");
+        EXPECT_TRUE(r.failed()) << c.name;
+        EXPECT_THAT(r.failureMessage(), HasSubstr(c.message)) << c.name;
+    }
+}
+
 TEST_F(AutomationRunnerTest, WaitUntilTimesOutInGameTime) {
     world.time.setTimeScale(0.5f);
     run("wait-until screen \"Setup Screen\" 1\n");

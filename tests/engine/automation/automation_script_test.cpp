@@ -151,6 +151,7 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
         {"hold X", "R or L"},
         {"release", "usage: release R|L"},
         {"expect-text \"Results Text\"", "got 1 argument"},
+        {"expect-visible \"A\" \"B\"", "usage: expect-visible \"Object Name\" (got 2 arguments)"},
         {"expect-pref Theme", "got 1 argument"},
         {"screenshot shot.jpg", "must end in .png"},
         {"pointer-down 12", "usage: pointer-down X Y"},

@@ -51,17 +51,25 @@ TEST(LogRecorder, KeepsFormattedLinesWithTheirLevel) {
     EXPECT_TRUE(recorder->lines().empty());
 }
 
-TEST_F(LogFiles, ChineseTextComesOutIntactOnStderrAndInTheFile) {
-    testing::internal::CaptureStderr();
-    {
-        Log log = Log::standard(dir_);
-        log.info("加载参赛者 {}", "小明");
-        log.flush();
+TEST_F(LogFiles, TheTerminalShowsWarningsUnlessVerboseAndTheFileKeepsEveryLine) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        testing::internal::CaptureStderr();
+        {
+            Log log = Log::standard(dir_, verbose);
+            log.info("加载参赛者 {}", "小明");
+            log.warn("找不到参赛者 {}", "小红");
+            log.error("error loading racer: {}", "R12");
+            log.flush();
+        }
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stderrText.find("加载参赛者 小明") != std::string::npos, verbose) << stderrText;
+        EXPECT_NE(stderrText.find("[warning] 找不到参赛者 小红"), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find("error loading racer: R12"), std::string::npos) << stderrText;
+        const std::string fileText = read(dir_ / "log.txt");
+        EXPECT_NE(fileText.find("[info] 加载参赛者 小明\n"), std::string::npos) << fileText;
+        EXPECT_NE(fileText.find("[warning] 找不到参赛者 小红\n"), std::string::npos) << fileText;
     }
-    const std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_NE(stderrText.find("加载参赛者 小明"), std::string::npos) << stderrText;
-    const std::string fileText = read(dir_ / "log.txt");
-    EXPECT_NE(fileText.find("[info] 加载参赛者 小明\n"), std::string::npos) << fileText;
 }
 
 TEST_F(LogFiles, EachRunStartsAFreshFileAndKeepsThePreviousOne) {
@@ -89,7 +97,7 @@ TEST_F(LogFiles, UnwritableFileFallsBackToStderrWithAWarning) {
 
     testing::internal::CaptureStderr();
     Log log = Log::standard(dir_ / "not-a-dir");
-    log.info("still here");
+    log.warn("still here");
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_NE(stderrText.find("cannot write the log file"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("still here"), std::string::npos);

@@ -166,6 +166,20 @@ TEST_F(DropdownTest, ChoosingFromTheOpenList) {
     EXPECT_EQ(dropdown->value(), 1);
 }
 
+TEST_F(DropdownTest, NearTheWindowsBottomTheListOpensUpwards) {
+    dropdown->getComponent<RectTransform>()->setAnchoredPosition({100, 30});
+    clickAt({150, 50});
+    ASSERT_TRUE(dropdown->isExpanded());
+    const Ref<GameObject> list = canvasObject->findChild("Dropdown List");
+    ASSERT_TRUE(list);
+    // Both items above the control, the first on top, all inside the window.
+    expectRect(RectTransform::screenRectOf(*list->child(0)), 100, 110, 300, 40);
+    expectRect(RectTransform::screenRectOf(*list->child(1)), 100, 70, 300, 40);
+    clickAt({150, 130});
+    EXPECT_EQ(dropdown->value(), 0);
+    EXPECT_FALSE(dropdown->isExpanded());
+}
+
 class InputFieldTest : public UiTest {
   protected:
     InputFieldTest() {

@@ -112,19 +112,24 @@ class CreatorTest : public SessionTest {
 
 // --- stepping through the catalogue ------------------------------------------------------------
 
-TEST_F(CreatorTest, CyclingAnArticleStepsToItsNextMeshAndWrapsAfterTheLast) {
+TEST_F(CreatorTest, CyclingAnArticleStepsEitherWayAndWrapsAtBothEnds) {
     for (std::string_view article : CYCLED) {
         SCOPED_TRACE(std::string(article));
         const int count = catalogue().meshCount(article);
         ASSERT_GT(count, 1);
         struct Case {
             int from, to;
+            bool back;
         };
-        for (Case c : {Case{0, 1}, Case{count - 2, count - 1}, Case{count - 1, 0}}) {
+        for (Case c : {Case{0, 1, false}, Case{count - 2, count - 1, false},
+                       Case{count - 1, 0, false}, Case{1, 0, true}, Case{0, count - 1, true}}) {
             meshNumber(article) = c.from;
             auto others = meshNumbers();
-            clothing->cycleMesh(article);
-            EXPECT_EQ(meshNumber(article), c.to) << "from " << c.from;
+            if (c.back)
+                clothing->cycleMeshBack(article);
+            else
+                clothing->cycleMesh(article);
+            EXPECT_EQ(meshNumber(article), c.to) << "from " << c.from << (c.back ? " back" : "");
             // Only that article moved (top and bottoms cycle independently), and it shows.
             auto now = meshNumbers();
             int changed = 0;

@@ -135,7 +135,7 @@ TEST_F(StartUpTest, FadeOutTakesTenFramesFromFullCover) {
 TEST_F(StartUpTest, LeavingTheWelcomeWindowDuringTheFirstFadeStillReachesTheStartScreen) {
     startGame(2);
     auto& gc = session().gc();
-    auto close = gc.welcomeManager->window->findChild("Welcome Close Button");
+    auto close = gc.welcomeManager->window->findDescendant("Welcome Close Button");
     ASSERT_TRUE(close->getComponent<engine::Button>()->click());
     runFrames(30);
     EXPECT_EQ(gc.currentScreen(), "Start Screen");

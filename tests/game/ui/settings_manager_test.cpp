@@ -82,14 +82,14 @@ TEST_F(SettingsManagerTest, InitShowsKeyNamesDropdownAndSlider) {
     // Stored keys no leg can take (none, unknown, kept by the game, both legs on one key)
     // give way to the defaults.
     const Case cases[] = {
-        {276, 275, 276, 275, "Left Arrow", "Right Arrow", "Full screen", 0},
+        {276, 275, 276, 275, "左方向键", "右方向键", "Full screen", 0},
         {97, 100, 97, 100, "A", "D", "Windowed", 1},
-        {0, 0, 276, 275, "Left Arrow", "Right Arrow", "Borderless", -1},
-        {-1, 100000, 276, 275, "Left Arrow", "Right Arrow", "", -1},
-        {299, 114, 276, 275, "Left Arrow", "Right Arrow", "", -1},
-        {27, 99, 276, 275, "Left Arrow", "Right Arrow", "", -1},
-        {97, 97, 276, 97, "Left Arrow", "A", "", -1},
-        {275, 100, 275, 100, "Right Arrow", "D", "", -1},
+        {0, 0, 276, 275, "左方向键", "右方向键", "Borderless", -1},
+        {-1, 100000, 276, 275, "左方向键", "右方向键", "", -1},
+        {299, 114, 276, 275, "左方向键", "右方向键", "", -1},
+        {27, 99, 276, 275, "左方向键", "右方向键", "", -1},
+        {97, 97, 276, 97, "左方向键", "A", "", -1},
+        {275, 100, 275, 100, "右方向键", "D", "", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.storedLeft << " " << c.storedRight);
@@ -189,8 +189,8 @@ TEST_F(SettingsManagerTest, RebindingWithoutAKeyKeepsTheOldOne) {
 
     world.runFrames(2 * 60, FRAME);
     EXPECT_EQ(settings->controlsLeft, 276);
-    EXPECT_EQ(keyText(settings->controlsButtonLeft), "Left Arrow");
-    EXPECT_EQ(keyText(settings->controlsButtonLeft2), "Left Arrow");
+    EXPECT_EQ(keyText(settings->controlsButtonLeft), "左方向键");
+    EXPECT_EQ(keyText(settings->controlsButtonLeft2), "左方向键");
     EXPECT_TRUE(interactable(settings->controlsButtonLeft));
 }
 

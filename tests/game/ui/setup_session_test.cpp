@@ -170,15 +170,15 @@ TEST_F(SetupSessionTest, RebindingWaitsFiveSecondsThenKeepsTheOldKey) {
     auto& settings = *session().gc().settingsManager;
     settings.show();
     runFrames(1);
-    EXPECT_EQ(keyText(settings.controlsButtonRight), "Right Arrow");
-    EXPECT_EQ(keyText(settings.controlsButtonRight2), "Right Arrow");
+    EXPECT_EQ(keyText(settings.controlsButtonRight), "右方向键");
+    EXPECT_EQ(keyText(settings.controlsButtonRight2), "右方向键");
 
     click("Right Key Button");
     runFrames(4 * SECOND);
     EXPECT_EQ(keyText(settings.controlsButtonRight), "[PRESS KEY]");
     runFrames(SECOND + 5);
     EXPECT_EQ(settings.controlsRight, engine::key::RIGHT);
-    EXPECT_EQ(keyText(settings.controlsButtonRight), "Right Arrow");
+    EXPECT_EQ(keyText(settings.controlsButtonRight), "右方向键");
 
     // A key pressed while it waits is bound, and stored only by the save control.
     click("Right Key Button");

@@ -222,6 +222,17 @@ TEST_F(TipsAndTooltipsTest, TooltipFitsItsTextAndFollowsThePointer) {
               glm::vec2(600.0f, 200.0f));
 }
 
+TEST_F(TipsAndTooltipsTest, TheTooltipUnderThePointerNeverTakesItsHover) {
+    // Made as any image and text are, hit targets; shown, the pointer goes through them to the
+    // control the tooltip describes, so that control keeps its hover and the tooltip stays.
+    tooltip->setText("Downloaded!");
+    tooltip->show(3.0f);
+    world.runFrame(FRAME);
+    EXPECT_TRUE(tooltip->shown());
+    EXPECT_FALSE(tooltip->backgroundImage->raycastTarget);
+    EXPECT_FALSE(tooltip->text->raycastTarget);
+}
+
 TEST_F(TipsAndTooltipsTest, TooltipGoesWithItsScreen) {
     tooltip->screen = world.scene.createObject("Setup Screen");
     tooltip->show(TooltipController::NO_HIDE);
