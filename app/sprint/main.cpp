@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include <charconv>
+#include <string_view>
+
 #include <SDL2/SDL.h>
 #include <CLI/CLI.hpp>
 #include <glm/vec2.hpp>
@@ -46,14 +49,28 @@ struct Options {
     bool verbose = false;
 };
 
-/// "WxH" in pixels, each side at least 1; nullopt for anything else.
+/// Largest window side --size takes: beyond any display, and within what GL surfaces allow.
+constexpr int MAX_WINDOW_SIDE = 16384;
+
+/// "WxH" in pixels, each side from 1 to MAX_WINDOW_SIDE; nullopt for anything else.
 std::optional<glm::ivec2> parseSize(const std::string& text) {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w < 1 || h < 1)
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
         return std::nullopt;
-    return glm::ivec2{w, h};
+    const auto side = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc{} || end != digits.data() + digits.size() || value < 1 ||
+            value > MAX_WINDOW_SIDE)
+            return std::nullopt;
+        return value;
+    };
+    const auto w = side(std::string_view(text).substr(0, x));
+    const auto h = side(std::string_view(text).substr(x + 1));
+    if (!w || !h)
+        return std::nullopt;
+    return glm::ivec2{*w, *h};
 }
 
 /// Headless: the same scene at a fixed frame time, until the frame count or the script ends.

@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"sprint", {"--headless", "--frames", "1.5"}, 2, "not a whole number"},
         FlagCase{"sprint", {"--headless", "--frames", "1", "--seed", "4294967296"}, 2, "--seed"},
         FlagCase{
+            "sprint", {"--headless", "--frames", "1", "--size", "99999999999x720"}, 2, "--size"},
+        FlagCase{"sprint", {"--headless", "--frames", "1", "--size", "0x720"}, 2, "--size"},
+        FlagCase{"sprint", {"--headless", "--frames", "1", "--size", "1280x"}, 2, "--size"},
+        FlagCase{
             "sprint", {"--headless", "--frames", "2", "--frame-dt", "0.02", "--seed", "7"}, 0, ""},
         FlagCase{"sprint-sim", {"--difficulty", "nan"}, 2, "--difficulty"},
         FlagCase{"sprint-sim", {"--difficulty", "-inf"}, 2, "out of range"},
