@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/services.h"
 #include "engine/core/transform.h"
@@ -168,7 +169,7 @@ void PlayerAttributes::setAnimations(int setting) {
         if (rng == nullptr) {
             return;
         }
-        animatorNum = rng->range(0, animatorControllers);
+        animatorNum = rng->range(0, static_cast<int>(animatorControllers.size()));
         leadLeg = rng->range(0, 2);
         armSpeedFlexL = rng->range(0.9f, 1.1f);
         armSpeedExtendL = 2.0f - armSpeedFlexL;
@@ -186,8 +187,9 @@ void PlayerAttributes::setAnimations(int setting) {
 void PlayerAttributes::applyAnimatorController() {
     // A running style the template does not have (a record from elsewhere) keeps the one
     // playing rather than pointing the animator at nothing.
-    if (animatorNum >= 0 && animatorNum < animatorControllers) {
-        animator = animatorNum;
+    if (animator && animatorNum >= 0 &&
+        static_cast<std::size_t>(animatorNum) < animatorControllers.size()) {
+        animator->setController(animatorControllers[static_cast<std::size_t>(animatorNum)]);
     }
 }
 
@@ -466,6 +468,7 @@ void PlayerAttributes::remapRefs(const engine::RefRemap& remap) {
                       &upperArmLeft, &lowerArmRight, &lowerArmLeft, &footRight, &footLeft}) {
         remap.remap(*ref);
     }
+    remap.remap(animator);
 }
 
 }  // namespace game

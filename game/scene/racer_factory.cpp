@@ -97,22 +97,6 @@ engine::Ref<engine::GameObject> RacerFactory::makeInactiveRacer(
     return racer;
 }
 
-int RacerFactory::runningStyleCount() {
-    return static_cast<int>(engine::RunnerController::styles().size());
-}
-
-void RacerFactory::applyRunningStyle(engine::GameObject& racer) {
-    auto animator = racer.getComponent<engine::Animator>();
-    auto attributes = racer.getComponent<PlayerAttributes>();
-    if (!animator || !attributes) {
-        return;
-    }
-    const auto styles = engine::RunnerController::styles();
-    const int n = static_cast<int>(styles.size());
-    const int i = attributes->animatorNum;
-    animator->setController(styles[static_cast<std::size_t>(i >= 0 && i < n ? i : 0)]);
-}
-
 void RacerFactory::buildTemplate() {
     template_ = scene_.createObject("Racer Template");
     template_->setActive(false);
@@ -120,7 +104,7 @@ void RacerFactory::buildTemplate() {
     attributes->playFabManager = playFabManager_;
     attributes->baseHeight = attributes->height = BASE_HEIGHT;
     attributes->baseWeight = attributes->weight = BASE_WEIGHT;
-    attributes->animatorControllers = runningStyleCount();
+    attributes->animatorControllers = engine::RunnerController::styles();
     addBones(*template_, *attributes);
     addArticles(*template_, *attributes);
     addRunner(*template_, *attributes);
@@ -259,7 +243,8 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     animator->hipsName = std::string(engine::BipedRig::HIPS_NAME);
     animator->torsoFollowsLean = TORSO_FOLLOWS_LEAN;
     anim->animator = animator;
-    applyRunningStyle(racer);
+    a.animator = animator;
+    a.setAnimations(PlayerAttributes::FROM_THIS);
 }
 
 }  // namespace game

@@ -138,11 +138,6 @@ class RacerFactory {
     /// A new racer object like makeRacer, left inactive (a back-end racer).
     engine::Ref<engine::GameObject> makeInactiveRacer(engine::Ref<engine::GameObject> parent = {});
 
-    /// Gives the racer's animator the running style its attributes chose (animatorNum).
-    static void applyRunningStyle(engine::GameObject& racer);
-    /// Number of running styles the template offers.
-    static int runningStyleCount();
-
     /// The indicator materials: the player's racer's and everybody else's.
     const std::shared_ptr<engine::Material>& hudIndicatorMatPlayer() const { return hudPlayer_; }
     const std::shared_ptr<engine::Material>& hudIndicatorMatNonPlayer() const { return hudOther_; }
