@@ -283,10 +283,13 @@ engine::Routine RaceManager::falseStart() {
 }
 
 void RaceManager::quitRace() {
-    // A penalty still running would restart the race behind the setup screen.
+    // A penalty still running would restart the race behind the setup screen. The setup
+    // screen runs at normal speed whatever the race ran at (a penalty, a replay's lead-in).
     stopRoutine(FALSE_START_ROUTINE);
-    if (fStart)
-        time().setTimeScale(1.0f);
+    time().setTimeScale(1.0f);
+    // Nor may the countdown, under the fade, still send the racers off.
+    if (gc && gc->countdownController && gc->countdownController->isRunning)
+        gc->countdownController->cancelCountdown();
     if (gc && gc->taskManager)
         gc->taskManager->addTask(TaskManager::SAVE_DEFAULT_CAMERA_MODES);
     if (gc)

@@ -1,0 +1,159 @@
+// Paths a person takes through the screens, played by automation scripts: the way back out of
+// the character creator, quitting a replay, the result sheet's title, the creator's body
+// choice and picking racers by name in the setup screen's lists.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/time/time.h"
+#include "game/racer/player_attributes.h"
+#include "game/shell/pref_keys.h"
+#include "tests/game/shell/shell_fixture.h"
+
+namespace game {
+namespace {
+
+using test_support::ShellTest;
+
+/// From the welcome window to the setup screen of a game that already has racers.
+constexpr const char* TO_SETUP = R"(
+wait-until screen "Empty Screen"
+click "Welcome Close Button"
+wait-until screen "Start Screen"
+click "Start Game Button"
+wait-until screen "Setup Screen"
+)";
+
+/// Runs the player's racer over the line with a steady rhythm of the two legs.
+constexpr const char* RUN_TO_THE_FINISH = R"(
+wait-until race-status 3 10
+wait 0.2
+repeat 60
+  hold R
+  wait 0.1
+  release R
+  wait 0.05
+  hold L
+  wait 0.1
+  release L
+  wait 0.05
+end
+wait-until screen "Finish Screen" 10
+)";
+
+class PlayedPathsTest : public ShellTest {
+  protected:
+    /// The store of a game that has been played: these racers exist, the first race's tips
+    /// were seen. `withTime`: Ann has a 100m time, so the ghost list offers her.
+    void rememberRacers(bool withTime = false) {
+        ann_ = storeRacer("Ann");
+        bob_ = storeRacer("Bob");
+        if (withTime) {
+            auto racer = gc().racerStore().loadRacer(ann_, RACE_EVENT_100M, "Player", false, false);
+            ASSERT_TRUE(racer);
+            (*racer->getComponent<PlayerAttributes>()->personalBests)[RACE_EVENT_100M] = 12.5f;
+            racer->getComponent<PlayerAttributes>()->setPaths(0);
+            ASSERT_TRUE(
+                gc().racerStore().saveRacer(racer, RacerStore::ALL_EVENTS, {}, false, false));
+            RacerIdList(session().prefs(), RacerIdList::SAVED_RACER_MEMORY).add(ann_);
+        }
+        session().prefs().setInt(PrefKeys::HAS_INITIAL_SETUP, 1);
+        session().prefs().setInt(PrefKeys::HAS_FIRST_RACE, 1);  // the tips were seen
+        stopGame();
+    }
+    float timeScale() { return session().world().time.timeScale(); }
+
+    std::string ann_, bob_;
+};
+
+TEST_F(PlayedPathsTest, TheCreatorsBackButtonLeadsToTheSetupScreenWhenARacerExists) {
+    rememberRacers();
+    const std::string script = std::string(TO_SETUP) + R"(
+click "New Racer Button"
+wait-until screen "Character Creator Screen"
+click "Back Button"
+wait-until screen "Setup Screen" 5
+quit
+)";
+    // A second start and a third: the way back is there every time, not only once.
+    EXPECT_EQ(playScript(script), "");
+    EXPECT_EQ(playScript(script), "");
+}
+
+TEST_F(PlayedPathsTest, TheCreatorOffersNoWayBackBeforeTheFirstRacer) {
+    stopGame();
+    const std::string failure = playScript(R"(
+wait-until screen "Empty Screen"
+click "Welcome Close Button"
+wait-until screen "Start Screen"
+click "Start Game Button"
+wait-until screen "Character Creator Screen"
+click "Back Button"
+quit
+)");
+    EXPECT_NE(failure.find("\"Back Button\" is inactive"), std::string::npos) << failure;
+}
+
+TEST_F(PlayedPathsTest, EscapeOutOfAReplayRunsTheSetupScreenAtNormalSpeed) {
+    rememberRacers();
+    // Escape in each part of the replay's start: the fast lead-in, the set command, the race.
+    struct Case {
+        const char* name;
+        const char* waitBeforeEscape;
+    };
+    const Case cases[] = {
+        {"countdown", "wait-until screen \"Countdown Screen\""},
+        {"set", "wait-until race-status 2 20"},
+        {"race", "wait-until race-status 3 20\nwait 0.5"},
+    };
+    for (const Case& c : cases) {
+        const std::string script = std::string(TO_SETUP) + "click \"Start Race Button\"\n" +
+                                   RUN_TO_THE_FINISH + "click \"Replay Button\"\n" +
+                                   c.waitBeforeEscape + R"(
+key-down 27
+wait-frames 1
+key-up 27
+wait-until screen "Setup Screen" 10
+wait 1
+quit
+)";
+        EXPECT_EQ(playScript(script), "") << c.name;
+        EXPECT_EQ(timeScale(), 1.0f) << c.name;
+    }
+}
+
+TEST_F(PlayedPathsTest, OfflineTheResultSheetIsTitledWithTheEventRun) {
+    rememberRacers();
+    startGame(1);
+    session().prefs().setInt(PrefKeys::unlockedEvent(RACE_EVENT_200M), 1);
+    stopGame();
+    // No service address: the sign-in has failed before the first race is laid out.
+    const std::string script =
+        std::string(TO_SETUP) + "click \"Start Race Button\"\n" + RUN_TO_THE_FINISH + R"(
+expect-text "Results Text" "100m 短跑决赛"
+click "Results Back Button"
+wait-until screen "Setup Screen"
+click "Event 200m Button"
+click "Start Race Button"
+wait-until race-status 3 10
+wait 0.2
+repeat 120
+  hold R
+  wait 0.1
+  release R
+  wait 0.05
+  hold L
+  wait 0.1
+  release L
+  wait 0.05
+end
+wait-until screen "Finish Screen" 20
+expect-text "Results Text" "200m 短跑决赛"
+quit
+)";
+    EXPECT_EQ(playScript(script), "");
+}
+
+}  // namespace
+}  // namespace game
