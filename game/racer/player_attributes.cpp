@@ -378,13 +378,15 @@ void PlayerAttributes::copyGhostData(const PlayerAttributes& other) {
 }
 
 void PlayerAttributes::copyClothing(const PlayerAttributes& other) {
-    // The body's mesh and material stay; its colour is copied with the others.
+    // The body is copied with the other articles: the creator's random outfit picks it too.
+    dummyMeshNumber = other.dummyMeshNumber;
     topMeshNumber = other.topMeshNumber;
     bottomsMeshNumber = other.bottomsMeshNumber;
     shoesMeshNumber = other.shoesMeshNumber;
     socksMeshNumber = other.socksMeshNumber;
     headbandMeshNumber = other.headbandMeshNumber;
     sleeveMeshNumber = other.sleeveMeshNumber;
+    dummyMaterialNumber = other.dummyMaterialNumber;
     topMaterialNumber = other.topMaterialNumber;
     bottomsMaterialNumber = other.bottomsMaterialNumber;
     shoesMaterialNumber = other.shoesMaterialNumber;

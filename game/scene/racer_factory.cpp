@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/biped_rig.h"
 #include "engine/anim/runner_controller.h"
+#include "engine/anim/running_style.h"
 #include "engine/core/math3d.h"
 #include "engine/core/scene.h"
 #include "engine/physics/box_collider.h"
@@ -97,6 +98,24 @@ engine::Ref<engine::GameObject> RacerFactory::makeInactiveRacer(
     return racer;
 }
 
+std::vector<std::shared_ptr<const engine::AnimatorController>> RacerFactory::runningStyles() {
+    const engine::RunningStyle drive = engine::RunningStyle::drive();
+    engine::RunningStyle bounce = engine::RunningStyle::bounce();
+    // A style is the racer's look: both step to the same leg timing, so what a racer drew
+    // changes how it runs, not how fast (the bouncy timing alone ran the 400 m 3 s faster).
+    bounce.driveTime = drive.driveTime;
+    bounce.strikeTime = drive.strikeTime;
+    bounce.trailTime = drive.trailTime;
+    bounce.stanceTimeStart = drive.stanceTimeStart;
+    bounce.stanceTimeTop = drive.stanceTimeTop;
+    bounce.launchStanceTime = drive.launchStanceTime;
+    bounce.nonDriveLeg.stanceScale = drive.nonDriveLeg.stanceScale;
+    bounce.driveLeg.stanceScale = drive.driveLeg.stanceScale;
+    bounce.cruiseLeg.stanceScale = drive.cruiseLeg.stanceScale;
+    return {std::make_shared<const engine::RunnerController>(drive),
+            std::make_shared<const engine::RunnerController>(bounce)};
+}
+
 void RacerFactory::buildTemplate() {
     template_ = scene_.createObject("Racer Template");
     template_->setActive(false);
@@ -104,7 +123,7 @@ void RacerFactory::buildTemplate() {
     attributes->playFabManager = playFabManager_;
     attributes->baseHeight = attributes->height = BASE_HEIGHT;
     attributes->baseWeight = attributes->weight = BASE_WEIGHT;
-    attributes->animatorControllers = engine::RunnerController::styles();
+    attributes->animatorControllers = runningStyles();
     addBones(*template_, *attributes);
     addArticles(*template_, *attributes);
     addRunner(*template_, *attributes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,7 @@ class SessionTest : public ::testing::Test {
         SessionOptions options;
         options.dataDir = dir_.path();
         options.recordLog = true;
+        options.seed = seed_;
         options.script = std::move(script);
         session_ = std::make_unique<GameSession>(options);
         runFrames(frames);
@@ -71,6 +73,8 @@ class SessionTest : public ::testing::Test {
         for (int i = 0; i < frames; ++i)
             session_->runFrame(FRAME_DT);
     }
+    /// The seed of the game's random numbers in the sessions started from now on.
+    void useSeed(std::uint32_t seed) { seed_ = seed; }
     /// Closes the running session (its store commits and closes).
     void stopGame() { session_.reset(); }
     GameSession& session() { return *session_; }
@@ -97,6 +101,7 @@ class SessionTest : public ::testing::Test {
   private:
     TempDataDir dir_;
     std::unique_ptr<GameSession> session_;
+    std::uint32_t seed_ = SessionOptions{}.seed;
     // After the session: its gamepads go before SDL's events close.
     engine::InputInjector person_;
 };

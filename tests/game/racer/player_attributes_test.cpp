@@ -255,11 +255,11 @@ TEST_F(CopySectionsTest, GhostDataSharesEveryRecordingArray) {
     EXPECT_EQ(dst().sphere2Prog, src().sphere2Prog);
 }
 
-TEST_F(CopySectionsTest, ClothingCopiesColoursAndLeavesTheBodyMesh) {
+TEST_F(CopySectionsTest, ClothingCopiesEveryArticleTheBodyIncluded) {
     dst().copyAttributesFromOther(source, "clothing");
     EXPECT_EQ(dst().topMeshNumber, 3);
-    EXPECT_EQ(dst().dummyMeshNumber, 0);
-    EXPECT_EQ(dst().dummyMaterialNumber, 0);
+    EXPECT_EQ(dst().dummyMeshNumber, 5);
+    EXPECT_EQ(dst().dummyMaterialNumber, 6);
     EXPECT_EQ(dst().dummyRGB, src().dummyRGB);
     src().topRGB[0] = 0.9f;
     EXPECT_EQ(dst().topRGB[0], 0.1f);

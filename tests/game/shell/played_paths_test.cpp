@@ -3,6 +3,9 @@
 // choice and picking racers by name in the setup screen's lists.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/core/world.h"
@@ -153,6 +156,63 @@ expect-text "Results Text" "200m 短跑决赛"
 quit
 )";
     EXPECT_EQ(playScript(script), "");
+}
+
+TEST_F(PlayedPathsTest, TheCreatedRacerWearsTheBodyTheCreatorShowed) {
+    stopGame();
+    // The random outfit picks either body; a few seeds show both.
+    std::set<int> bodies;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        stopGame();
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+            std::filesystem::remove_all(entry.path());  // a first start each time
+        useSeed(seed);
+        ASSERT_EQ(playScript(R"(
+wait-until screen "Empty Screen"
+click "Welcome Close Button"
+wait-until screen "Start Screen"
+click "Start Game Button"
+wait-until screen "Character Creator Screen"
+click "Random Outfit Button"
+type "Name Input" "Ann"
+click "Create Racer Button"
+wait-until screen "Countdown Screen"
+quit
+)"),
+                  "")
+            << seed;
+        const PlayerAttributes& shown =
+            *gc().previewRacer_creation->getComponent<PlayerAttributes>();
+        const std::string id = RacerIdList(session().prefs(), RacerIdList::PLAYABLE_RACER_MEMORY)
+                                   .read()
+                                   .back();
+        auto stored = gc().racerStore().loadRacer(id, RACE_EVENT_100M, "Player", false, false);
+        ASSERT_TRUE(stored);
+        const PlayerAttributes& made = *stored->getComponent<PlayerAttributes>();
+        EXPECT_EQ(made.dummyMeshNumber, shown.dummyMeshNumber) << seed;
+        EXPECT_EQ(made.topMeshNumber, shown.topMeshNumber) << seed;
+        EXPECT_EQ(made.dummyRGB, shown.dummyRGB) << seed;
+        bodies.insert(shown.dummyMeshNumber);
+    }
+    EXPECT_EQ(bodies.size(), 2u) << "the seeds never showed the second body";
+}
+
+TEST_F(PlayedPathsTest, AScriptPicksTheRacerAndTheGhostByName) {
+    rememberRacers(true);
+    const std::string failure = playScript(std::string(TO_SETUP) + R"(
+click "Racer Button Bob"
+click "Ghost Button Ann"
+click "Start Race Button"
+wait-until race-status 3 10
+quit
+)");
+    ASSERT_EQ(failure, "");
+    std::set<std::string> field;
+    for (const auto& racer : gc().racers)
+        field.insert(racer->tag() + " " + racer->getComponent<PlayerAttributes>()->racerName);
+    EXPECT_TRUE(field.contains("Player Bob")) << testing::PrintToString(field);
+    EXPECT_TRUE(field.contains("Ghost Ann")) << testing::PrintToString(field);
+    EXPECT_FALSE(field.contains("Player Ann")) << testing::PrintToString(field);
 }
 
 }  // namespace
