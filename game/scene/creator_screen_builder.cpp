@@ -64,6 +64,9 @@ constexpr glm::vec2 RANDOM_BUTTON{210.0f, 90.0f};
 constexpr glm::vec2 LABEL_SIZE{260.0f, 80.0f};
 constexpr float FIRST_ROW_Y = 960.0f;
 constexpr float ROW_STEP = 95.0f;
+/// The controls panel's left, bottom, right and top on the screen: its bottom stays above the
+/// screen's Back Button (y 105 to 195), which a panel over it would keep from every click.
+constexpr glm::vec4 CONTROLS_RECT{10.0f, 220.0f, 710.0f, 1060.0f};
 constexpr int LABEL_FONT_SIZE = 36;
 
 struct ArticleRow {
@@ -188,7 +191,11 @@ void CreatorScreenBuilder::buildControls() {
     engine::Ref<ClothingPicker> clothing = stage->getComponent<ClothingPicker>();
     engine::Ref<ColorPicker> colours = stage->getComponent<ColorPicker>();
 
-    auto controls = ui_.panel("Creator Controls", screen_, {360.0f, 560.0f}, {700.0f, 1000.0f},
+    const glm::vec2 controlsSize{CONTROLS_RECT.z - CONTROLS_RECT.x,
+                                 CONTROLS_RECT.w - CONTROLS_RECT.y};
+    const glm::vec2 controlsCentre{CONTROLS_RECT.x + 0.5f * controlsSize.x,
+                                   CONTROLS_RECT.y + 0.5f * controlsSize.y};
+    auto controls = ui_.panel("Creator Controls", screen_, controlsCentre, controlsSize,
                               glm::vec4(0.08f, 0.1f, 0.16f, 0.6f));
     auto grid = ui_.fullPanel("Color Button Grid", controls);
     colours->colorButtonGrid = grid;
@@ -202,8 +209,8 @@ void CreatorScreenBuilder::buildControls() {
         &clothing->buttonSocks_prev,    &clothing->buttonSocks_next};
     for (std::size_t i = 0; i < ROWS.size(); ++i) {
         const ArticleRow& row = ROWS[i];
-        // Panel-local: the controls panel's bottom-left is (10, 60) on the screen.
-        const float y = FIRST_ROW_Y - 60.0f - ROW_STEP * static_cast<float>(i);
+        // Panel-local: FIRST_ROW_Y and the rows below it are screen heights.
+        const float y = FIRST_ROW_Y - CONTROLS_RECT.y - ROW_STEP * static_cast<float>(i);
         const std::string stem(row.buttonStem);
         const std::string article(row.article);
         // Every article has one catalogue direction: both arrows step to the next entry.
@@ -232,7 +239,8 @@ void CreatorScreenBuilder::buildControls() {
             colours->openColorPicker(panel);
         });
     }
-    const float randomY = FIRST_ROW_Y - 60.0f - ROW_STEP * static_cast<float>(ROWS.size()) - 20.0f;
+    const float randomY =
+        FIRST_ROW_Y - CONTROLS_RECT.y - ROW_STEP * static_cast<float>(ROWS.size()) - 20.0f;
     ui_.button("Random Outfit Button", controls, {120.0f, randomY}, RANDOM_BUTTON, "随机服装")
         ->onClick.addListener([clothing] {
             if (clothing)

@@ -183,9 +183,8 @@ quit
             << seed;
         const PlayerAttributes& shown =
             *gc().previewRacer_creation->getComponent<PlayerAttributes>();
-        const std::string id = RacerIdList(session().prefs(), RacerIdList::PLAYABLE_RACER_MEMORY)
-                                   .read()
-                                   .back();
+        const std::string id =
+            RacerIdList(session().prefs(), RacerIdList::PLAYABLE_RACER_MEMORY).read().back();
         auto stored = gc().racerStore().loadRacer(id, RACE_EVENT_100M, "Player", false, false);
         ASSERT_TRUE(stored);
         const PlayerAttributes& made = *stored->getComponent<PlayerAttributes>();
