@@ -145,7 +145,7 @@ void PlayerAttributes::setStats(int setting) {
         // the stats held are the racer's
     } else if (setting == RANDOM) {
         if (engine::Random* rng = random()) {
-            setStatsFromDraw(rng->range(0.5f, 1.0f));
+            setStatsFromDraw(rng->range(LOWEST_STAT_DRAW, HIGHEST_STAT_DRAW));
         }
     }
 }
@@ -156,11 +156,15 @@ void PlayerAttributes::setStatsFromDraw(float r) {
     TURNOVER = std::pow(2.0f - L, 0.5f);
     KNEE_DOMINANCE = 2.0f - L;
     POWER = 2.8875f * std::pow(L, 0.5f) * std::pow(2.0f - (r + 0.5f), 0.05f);
-    FITNESS = std::pow(r, 0.35f);
+    FITNESS = fitnessOfDraw(r);
     LAUNCH_POWER = std::pow(2.0f - (r + 0.25f), 0.5f);
     CRUISE = r;
     TRANSITION_PIVOT_SPEED = 200;
     CURVE_POWER = 1;
+}
+
+float PlayerAttributes::fitnessOfDraw(float r) {
+    return std::pow(r, 0.35f);
 }
 
 void PlayerAttributes::setAnimations(int setting) {

@@ -150,6 +150,10 @@ class PlayerAttributes : public engine::Component {
     /// more power and less quickness, turnover and knee dominance; a high r more fitness and
     /// cruise, less power and launch power. Single-precision powers.
     void setStatsFromDraw(float r);
+    /// The range of the RANDOM draw r, and the fitness a draw gives.
+    static constexpr float LOWEST_STAT_DRAW = 0.5f;
+    static constexpr float HIGHEST_STAT_DRAW = 1.0f;
+    static float fitnessOfDraw(float r);
     /// RANDOM draws running style, lead leg and arm speeds; every setting then has the
     /// animator take the chosen running style.
     void setAnimations(int setting);
