@@ -228,8 +228,10 @@ void RaceManager::manageRace() {
     if (viewMode == VIEW_MODE_LIVE && playerAnim) {
         playerAnim->readInput(raceTick);
         playerAnim->applyInput(raceTick);
-        if (playerTc)
+        if (playerTc) {
             playerTc->recordInput(raceTick);
+            playerTc->recordEnergy(raceTick);
+        }
     }
     for (int k = 0; k < botCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
@@ -239,8 +241,10 @@ void RaceManager::manageRace() {
             a->readInput(raceTick);
             a->applyInput(raceTick);
         }
-        if (botTcs[slot])
+        if (botTcs[slot]) {
             botTcs[slot]->recordInput(raceTick);
+            botTcs[slot]->recordEnergy(raceTick);
+        }
     }
     for (int k = 0; k < ghostCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
@@ -250,6 +254,8 @@ void RaceManager::manageRace() {
         }
         if (raceTick > 0 && ghostTcs[slot])
             ghostTcs[slot]->setPositionAndVelocity(raceTick);
+        if (ghostTcs[slot])
+            ghostTcs[slot]->recordEnergy(raceTick);
     }
 }
 

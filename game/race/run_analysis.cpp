@@ -40,9 +40,11 @@ RunAnalysis RunAnalysis::ofRacer(const PlayerAttributes& racer, int raceEvent) {
 
 RunAnalysis RunAnalysis::ofRacer(const PlayerAttributes& racer, int raceEvent, int ticks,
                                  float finishTime) {
-    return RunAnalysis(raceEvent, firstOf(racer.velMagPath, ticks),
-                       firstOf(racer.rightInputPath, ticks), firstOf(racer.leftInputPath, ticks),
-                       ticks, finishTime);
+    RunAnalysis run(raceEvent, firstOf(racer.velMagPath, ticks),
+                    firstOf(racer.rightInputPath, ticks), firstOf(racer.leftInputPath, ticks),
+                    ticks, finishTime);
+    run.setEnergy(firstOf(racer.energyPath, ticks));
+    return run;
 }
 
 void RunAnalysis::measureDistance(int raceEvent) {
@@ -104,6 +106,19 @@ void RunAnalysis::measureInputs(std::span<const int> right, std::span<const int>
     const float end = finishTime >= 0.0f ? finishTime : static_cast<float>(n) / TICKS_PER_SECOND;
     const float running = end - reaction_.value_or(end);
     cadence_ = running > 0.0f ? static_cast<float>(strides_) / running : 0.0f;
+}
+
+void RunAnalysis::setEnergy(std::span<const float> energy) {
+    energy_.assign(energy.begin(), energy.begin() + static_cast<std::ptrdiff_t>(
+                                                        std::min(energy.size(), speed_.size())));
+}
+
+float RunAnalysis::energyAtMetres(float metres) const {
+    if (energy_.empty())
+        return 0.0f;
+    const auto at = std::lower_bound(metres_.begin(), metres_.end(), metres);
+    const auto tick = static_cast<std::size_t>(at - metres_.begin());
+    return energy_[std::min(tick, energy_.size() - 1)];
 }
 
 float RunAnalysis::speedAtMetres(float metres) const {

@@ -57,6 +57,10 @@ class RunAnalysis {
     const std::vector<float>& speed() const { return speed_; }
     /// The speed (units/s) when the runner had covered `metres` (the first tick at or past).
     float speedAtMetres(float metres) const;
+    /// Energy left at each tick, when the race recorded it (empty otherwise), and at `metres`.
+    const std::vector<float>& energy() const { return energy_; }
+    void setEnergy(std::span<const float> energy);
+    float energyAtMetres(float metres) const;
 
   private:
     void measureDistance(int raceEvent);
@@ -65,6 +69,7 @@ class RunAnalysis {
                        float finishTime);
 
     std::vector<float> speed_;
+    std::vector<float> energy_;
     std::vector<float> metres_;
     std::vector<float> splits_;
     std::optional<float> reaction_;

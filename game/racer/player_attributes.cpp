@@ -465,6 +465,7 @@ void PlayerAttributes::unshareArrays() {
     leftInputPath = ownCopy(leftInputPath);
     sphere1Prog = ownCopy(sphere1Prog);
     sphere2Prog = ownCopy(sphere2Prog);
+    energyPath = ownCopy(energyPath);
 }
 
 void PlayerAttributes::remapRefs(const engine::RefRemap& remap) {

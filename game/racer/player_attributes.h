@@ -92,6 +92,9 @@ class PlayerAttributes : public engine::Component {
     IntPath leftInputPath;   ///< 1 where the left leg control was held
     FloatPath sphere1Prog;   ///< allocated, not filled
     FloatPath sphere2Prog;   ///< allocated, not filled
+    /// Energy left at each race tick as run; in memory only (a stored run's ghost runs its
+    /// energy again). Null until a race records it.
+    FloatPath energyPath;
 
     // ---- clothing: "dummy" is the body, the six others are items ----
     // The article objects of the template; the skinned mesh renderers on them come with the

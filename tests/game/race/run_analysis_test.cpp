@@ -142,5 +142,20 @@ TEST(RunAnalysisTest, TheDistanceEndsAtTheEventsWhateverTheRecordedSpeedAddsUpTo
     EXPECT_FLOAT_EQ(run.speedAtMetres(50.0f), 20.0f);
 }
 
+TEST(RunAnalysisTest, EnergyIsReadAtTheDistanceRunAndAbsentWhenNotRecorded) {
+    const std::vector<float> speed(1000, 20.0f);
+    const std::vector<int> none(1000, 0);
+    RunAnalysis run(RACE_EVENT_100M, speed, none, none, 1000, 10.0f);
+    EXPECT_TRUE(run.energy().empty());
+    EXPECT_FLOAT_EQ(run.energyAtMetres(50.0f), 0.0f);
+    std::vector<float> energy(1000);
+    for (std::size_t t = 0; t < energy.size(); ++t)
+        energy[t] = 100.0f - 0.05f * static_cast<float>(t);
+    run.setEnergy(energy);
+    // 50 m is the end of tick 499 at 10 m/s.
+    EXPECT_NEAR(run.energyAtMetres(50.0f), 100.0f - 0.05f * 499.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(run.energyAtMetres(100.0f), energy.back());
+}
+
 }  // namespace
 }  // namespace game

@@ -17,6 +17,7 @@
 namespace game {
 namespace {
 
+using test_support::runToTheFinish;
 using test_support::ShellTest;
 
 /// From the welcome window to the setup screen of a game that already has racers.
@@ -26,23 +27,6 @@ click "Welcome Close Button"
 wait-until screen "Start Screen"
 click "Start Game Button"
 wait-until screen "Setup Screen"
-)";
-
-/// Runs the player's racer over the line with a steady rhythm of the two legs.
-constexpr const char* RUN_TO_THE_FINISH = R"(
-wait-until race-status 3 10
-wait 0.2
-repeat 60
-  hold R
-  wait 0.1
-  release R
-  wait 0.05
-  hold L
-  wait 0.1
-  release L
-  wait 0.05
-end
-wait-until screen "Finish Screen" 10
 )";
 
 class PlayedPathsTest : public ShellTest {
@@ -112,7 +96,7 @@ TEST_F(PlayedPathsTest, EscapeOutOfAReplayRunsTheSetupScreenAtNormalSpeed) {
     };
     for (const Case& c : cases) {
         const std::string script = std::string(TO_SETUP) + "click \"Start Race Button\"\n" +
-                                   RUN_TO_THE_FINISH + "click \"Replay Button\"\n" +
+                                   runToTheFinish() + "click \"Replay Button\"\n" +
                                    c.waitBeforeEscape + R"(
 key-down 27
 wait-frames 1
@@ -132,27 +116,14 @@ TEST_F(PlayedPathsTest, OfflineTheResultSheetIsTitledWithTheEventRun) {
     session().prefs().setInt(PrefKeys::unlockedEvent(RACE_EVENT_200M), 1);
     stopGame();
     // No service address: the sign-in has failed before the first race is laid out.
-    const std::string script =
-        std::string(TO_SETUP) + "click \"Start Race Button\"\n" + RUN_TO_THE_FINISH + R"(
+    const std::string script = std::string(TO_SETUP) + "click \"Start Race Button\"\n" +
+                               runToTheFinish() + R"(
 expect-text "Results Text" "100m 短跑决赛"
 click "Results Back Button"
 wait-until screen "Setup Screen"
 click "Event 200m Button"
 click "Start Race Button"
-wait-until race-status 3 10
-wait 0.2
-repeat 120
-  hold R
-  wait 0.1
-  release R
-  wait 0.05
-  hold L
-  wait 0.1
-  release L
-  wait 0.05
-end
-wait-until screen "Finish Screen" 20
-expect-text "Results Text" "200m 短跑决赛"
+)" + runToTheFinish(120, 20) + R"(expect-text "Results Text" "200m 短跑决赛"
 quit
 )";
     EXPECT_EQ(playScript(script), "");

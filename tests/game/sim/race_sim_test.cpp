@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "game/racer/player_attributes.h"
 #include "game/sim/race_sim.h"
 
 namespace game {
@@ -241,6 +242,15 @@ TEST(RaceSim, AReplayShowsTheSameSplitsAndReactionsAsTheLiveRace) {
         for (std::size_t k = 0; k + 1 < live.splits10m.size(); ++k)
             EXPECT_FLOAT_EQ(replayed->splits10m[k], live.splits10m[k]) << "split " << k;
         EXPECT_EQ(replayed->reactionTime, live.reactionTime);
+    }
+    // The replay's racers kept their energy as they ran: from full, spent by the finish.
+    for (const auto& racer : sim.fieldRacers()) {
+        ASSERT_TRUE(racer);
+        const auto att = racer->getComponent<PlayerAttributes>();
+        ASSERT_TRUE(att->energyPath) << racer->tag();
+        ASSERT_GE(att->energyPath->size(), static_cast<std::size_t>(att->pathLength));
+        EXPECT_FLOAT_EQ(att->energyPath->front(), 100.0f);
+        EXPECT_LT((*att->energyPath)[static_cast<std::size_t>(att->pathLength) - 1], 100.0f);
     }
 }
 
