@@ -13,11 +13,13 @@
 
 #include "engine/text/split.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/online/leaderboard_entry_button_controller.h"
 #include "game/online/leaderboard_manager.h"
 #include "game/online/leaderboard_page.h"
 #include "game/online/play_fab_manager.h"
+#include "game/online/rival_finder.h"
 #include "game/racer/paths_for_event_record.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_data.h"
@@ -28,6 +30,9 @@
 #include "game/scene/racer_factory.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
+#include "game/shell/welcome_manager.h"
+#include "game/ui/selection_button_script.h"
+#include "game/ui/selection_list_script.h"
 #include "game/ui/tooltip_controller.h"
 #include "server/upload_check.h"
 #include "tests/game/online/fake_board.h"
@@ -795,6 +800,82 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     const auto saved = RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].rfind("Even_" + adapter().thisUserDisplayName + "_", 0), 0u) << saved[0];
+}
+
+// --- the rival on the setup screen ------------------------------------------------------------
+
+class RivalTest : public LeaderboardScreenTest {
+  protected:
+    /// A person's click at the middle of `object` on screen.
+    void click(const engine::GameObject& object) {
+        const glm::vec2 at = sdl(engine::RectTransform::screenRectOf(object).center());
+        EXPECT_FALSE(person().pointerButton(at, true));
+        EXPECT_FALSE(person().pointerButton(at, false));
+        runFrames(2);
+    }
+    /// Past the welcome window to the setup screen.
+    void toSetupScreen() {
+        runFrames(30);
+        const auto welcome = gc().welcomeManager->window;
+        if (welcome && welcome->activeSelf())
+            click(*welcome->findChild("Welcome Close Button"));
+        gc().goSetupScreen();
+        runFrames(40);
+        ASSERT_TRUE(gc().SetupScreen->activeSelf());
+    }
+    /// A person's click on the Rival Button, then frames until the finder has spoken.
+    std::string pressRival() {
+        RivalFinder& finder = *gc().SetupScreen->getComponent<RivalFinder>();
+        finder.lastNotice.clear();
+        click(*gc().SetupScreen->findChild("Rival Button"));
+        EXPECT_TRUE(runUntil([&] { return !finder.lastNotice.empty(); }));
+        settle();
+        return finder.lastNotice;
+    }
+    std::vector<std::string> savedGhosts() {
+        return RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
+    }
+    bool selectedGhost(const std::string& id) {
+        const auto button = gc().ghostSelectButtonList->getButtonScript(id);
+        return button && button->selected;
+    }
+};
+
+TEST_F(RivalTest, OneClickAddsTheEntryJustAboveOnceAndSaysWhyWhenThereIsNone) {
+    startReal();
+    start(real->url());
+    ASSERT_TRUE(adapter().loggedIn);
+    seedPlayers(1, 5, 10.0f);  // places 0 to 4: 10.00 s to 10.04 s
+    toSetupScreen();
+    EXPECT_EQ(pressRival(), RivalFinder::NO_PLACE_TEXT) << "no time of ours on the board yet";
+    EXPECT_TRUE(savedGhosts().empty());
+
+    gc().startRoutine(gc().handleLeaderboardSend(believableRun(1, 10.025f, "Me"), 1));
+    ASSERT_TRUE(settle());  // place 3, behind Racer2's 10.02 s
+    EXPECT_EQ(pressRival(), std::string(RivalFinder::ADDED_TEXT) + "Racer2");
+    const auto saved = savedGhosts();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("Racer2_Player2_", 0), 0u) << saved[0];
+    EXPECT_TRUE(selectedGhost(saved[0])) << "ready to race";
+
+    // The same entry again: kept from the first download, selected, not downloaded twice.
+    gc().ghostSelectButtonList->getButtonScript(saved[0])->toggle(false);
+    EXPECT_EQ(pressRival(), std::string(RivalFinder::ADDED_TEXT) + "Racer2");
+    EXPECT_EQ(savedGhosts(), saved);
+    EXPECT_TRUE(selectedGhost(saved[0]));
+
+    gc().startRoutine(gc().handleLeaderboardSend(believableRun(1, 9.95f, "Me"), 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(pressRival(), RivalFinder::FIRST_TEXT);
+    EXPECT_EQ(savedGhosts(), saved);
+}
+
+TEST_F(RivalTest, OfflineItSaysSo) {
+    start(unreachableUrl());
+    ASSERT_TRUE(adapter().loginError);
+    toSetupScreen();
+    EXPECT_EQ(pressRival(), RivalFinder::OFFLINE_TEXT);
+    EXPECT_TRUE(savedGhosts().empty());
 }
 
 }  // namespace
