@@ -31,7 +31,7 @@ namespace game {
 namespace {
 
 /// Fields of one entry of the page text.
-constexpr std::size_t ENTRY_FIELDS = 6;
+constexpr std::size_t ENTRY_FIELDS = 7;
 /// Tries at a racer ID no stored racer uses yet (nine random digits rarely collide).
 constexpr int ID_TRIES = 8;
 
@@ -207,7 +207,7 @@ void LeaderboardManager::fillPage(int raceEvent, const std::string& page) {
         if (!entry)
             continue;
         entry->init(selfRef<LeaderboardManager>(), raceEvent, f[0], *place, f[2], *score, f[4],
-                    f[5]);
+                    f[5], f[6]);
         if (const auto pointer = row->getComponent<engine::PointerEvents>()) {
             pointer->onPointerEnter.addListener([entry](const engine::PointerEvent&) {
                 if (entry)

@@ -37,9 +37,9 @@ constexpr float SIDE_X = 1700.0f;
 constexpr int HEADER_FONT_SIZE = 56;
 constexpr int ROW_FONT_SIZE = 32;
 constexpr int INDICATOR_FONT_SIZE = 44;
-/// Ten rows from just under the board buttons.
-constexpr glm::vec2 ROW_SIZE{1300.0f, 64.0f};
-constexpr glm::vec2 FIRST_ROW_CENTRE{760.0f, 800.0f};
+/// Ten rows from just under the board buttons, ending short of the side buttons (x 1550).
+constexpr glm::vec2 ROW_SIZE{1430.0f, 64.0f};
+constexpr glm::vec2 FIRST_ROW_CENTRE{825.0f, 800.0f};
 constexpr float ROW_SPACING = 70.0f;
 constexpr glm::vec4 ROW_COLOUR{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr glm::vec4 TOOLTIP_COLOUR{0.1f, 0.1f, 0.1f, 0.9f};
@@ -125,6 +125,9 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f}, {360.0f, 64.0f}, "",
              ROW_FONT_SIZE);
     ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f}, {260.0f, 64.0f}, "", ROW_FONT_SIZE);
+    // The reaction of the entry's run, as the service worked it out of the uploaded inputs.
+    ui_.text("Text_Reaction", row->gameObject(), {1360.0f, 32.0f}, {150.0f, 64.0f}, "",
+             ROW_FONT_SIZE);
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();
     row->gameObject()->setActive(false);

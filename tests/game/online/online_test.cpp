@@ -420,16 +420,19 @@ class LeaderboardScreenTest : public OnlineTest {
         return !shown(lbm->loadingIcon);
     }
     /// A racer data text a download can be rebuilt from: `name`, best times 6.5, 9.9, 20.5
-    /// and 45 s, and a run of `ticks` ticks at `speed` units a second.
+    /// and 45 s, and a run of `ticks` ticks at `speed` units a second, the right leg held from
+    /// tick `firstPress` on (-1: never pressed).
     std::string validRacerData(const std::string& name = "Racer4", int ticks = 30,
-                               float speed = 1.0f) {
+                               float speed = 1.0f, int firstPress = -1) {
         auto racer = gc().racerStore().factory().makeRacer();
         auto& a = *racer->getComponent<PlayerAttributes>();
         a.racerName = name;
         a.setPaths(ticks);
         a.pathLength = ticks;
-        for (int i = 0; i < ticks; ++i)
+        for (int i = 0; i < ticks; ++i) {
             (*a.velMagPath)[static_cast<std::size_t>(i)] = speed;
+            (*a.rightInputPath)[static_cast<std::size_t>(i)] = firstPress >= 0 && i >= firstPress;
+        }
         *a.personalBests = {6.5f, 9.9f, 20.5f, 45.0f};
         a.finishTime = static_cast<float>(ticks) / 100.0f;
         const RacerData data{
@@ -447,14 +450,15 @@ class LeaderboardScreenTest : public OnlineTest {
         ASSERT_FALSE(real->url().empty()) << "sprint-board did not start";
     }
     /// An upload package the service believes: `seconds` on `raceEvent` at an even pace.
-    std::string believableRun(int raceEvent, float seconds, const std::string& racerName) {
+    std::string believableRun(int raceEvent, float seconds, const std::string& racerName,
+                              int firstPress = -1) {
         const int ticks = static_cast<int>(std::ceil(static_cast<double>(seconds) * 100.0));
         UploadPackage p;
         p.raceEvent = raceEvent;
         p.personalBest = seconds;
         p.racerName = racerName;
-        p.racerData =
-            validRacerData(racerName, ticks, board::UploadCheck::DISTANCE[raceEvent] / seconds);
+        p.racerData = validRacerData(racerName, ticks,
+                                     board::UploadCheck::DISTANCE[raceEvent] / seconds, firstPress);
         return p.encode().value();
     }
     /// Fills `raceEvent` of the real service as the fake's boards are: place p is "Player<p>"
@@ -779,8 +783,9 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     EXPECT_EQ(lbm->entriesOnPage, 11);
     EXPECT_FALSE(lbm->yourRankButton->interactable);  // no entry of ours yet
 
-    // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top.
-    const std::string pkg = believableRun(1, 9.9f, "Even");
+    // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top; its legs
+    // went 0.18 s after the gun.
+    const std::string pkg = believableRun(1, 9.9f, "Even", 18);
     gc().startRoutine(gc().handleLeaderboardSend(pkg, 1));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(adapter().leaderboardSent);
@@ -793,6 +798,9 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     EXPECT_EQ(rowText(0, "Text_Racername"), "Even");
     EXPECT_EQ(rowText(1, "Text_Score"), "10.000 sec");
     EXPECT_EQ(rowText(1, "Text_Username"), "Player0");
+    // The service read the reactions out of the runs: Player0's never pressed a leg.
+    EXPECT_EQ(rowText(0, "Text_Reaction"), "反应 0.18");
+    EXPECT_EQ(rowText(1, "Text_Reaction"), "");
 
     ASSERT_TRUE(rowButton(0)->click());
     ASSERT_TRUE(settle());
