@@ -168,8 +168,8 @@ TEST_F(PlayerAttributesTest, EveryRacerRunsTheStyleItDrew) {
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Drive", "Bounce"}));
 
-    // A stored racer runs its stored style; one the template does not have keeps the one
-    // playing rather than none.
+    // A stored racer runs its stored style; a style the template does not have is a record
+    // the game cannot have written, and is not loaded.
     for (const int stored : {1, 0, 7}) {
         auto racer = makeRacer();
         PA& a = attributesOf(racer);
@@ -178,8 +178,12 @@ TEST_F(PlayerAttributesTest, EveryRacerRunsTheStyleItDrew) {
         a.setPaths(0);
         ASSERT_TRUE(store.saveRacer(racer, RacerStore::ALL_EVENTS, {}, false, false));
         auto loaded = store.loadRacer(a.id, 1, "Ghost (Back End)", false, false);
+        if (stored == 7) {
+            EXPECT_FALSE(loaded);
+            continue;
+        }
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(playedStyle(loaded), styleName(stored == 7 ? 0 : stored)) << stored;
+        EXPECT_EQ(playedStyle(loaded), styleName(stored)) << stored;
     }
 }
 
