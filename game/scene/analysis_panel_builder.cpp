@@ -17,8 +17,9 @@ namespace {
 
 // Layout in the canvas's 1920x1080 reference units, bottom-left anchored: everything stays
 // within x 1650 and y 1070, the part a 4:3 window shows. The panel covers the result sheet and
-// leaves the screen's buttons along the bottom free; the Analysis Button sits above Replay.
-constexpr glm::vec2 BUTTON_CENTRE{1010.0f, 265.0f};
+// leaves the screen's buttons along the bottom free. The Analysis Button sits in the top-left
+// corner, clear of a full field's eight sheet lines.
+constexpr glm::vec2 BUTTON_CENTRE{250.0f, 1000.0f};
 constexpr glm::vec2 BUTTON_SIZE{360.0f, 80.0f};
 constexpr glm::vec2 PANEL_CENTRE{850.0f, 640.0f};
 constexpr glm::vec2 PANEL_SIZE{1580.0f, 840.0f};

@@ -71,6 +71,13 @@ std::string coloured(const char* colour, const std::string& text) {
     return fmt::format("<color={}>{}</color>", colour, text);
 }
 
+/// "0.183 s", "抢跑" for a false start, "-" for a run without a press.
+std::string reactionOf(const RunAnalysis& run) {
+    if (!run.reactionTime())
+        return "-";
+    return run.falseStart() ? "抢跑" : engine::fixed(*run.reactionTime(), 3) + " s";
+}
+
 }  // namespace
 
 void AnalysisPanel::open() {
@@ -170,15 +177,15 @@ void AnalysisPanel::fill(int raceEvent, const RunAnalysis& run, const RunAnalysi
         legendText->text = legend;
     }
     if (summaryText)
-        summaryText->text = summary(run);
+        summaryText->text = summary(run, best);
     fillSplits(run, best);
 }
 
-std::string AnalysisPanel::summary(const RunAnalysis& run) const {
-    std::string reaction = "反应: -";
-    if (run.reactionTime())
-        reaction = run.falseStart() ? "反应: 抢跑"
-                                    : "反应: " + engine::fixed(*run.reactionTime(), 3) + " s";
+std::string AnalysisPanel::summary(const RunAnalysis& run, const RunAnalysis* best) const {
+    // The best run's reaction comes from its stored inputs, as this run's from the race's.
+    std::string reaction = "反应: " + reactionOf(run);
+    if (best)
+        reaction += "  (最好: " + reactionOf(*best) + ")";
     return fmt::format("{}\n步数: {}\n步频: {} 步/s\n最高速度: {} mph ({} m)", reaction,
                        run.strides(), engine::fixed(run.cadence(), 2),
                        engine::fixed(run.topSpeed() * MPH_PER_UNIT, 1),

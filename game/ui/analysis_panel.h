@@ -54,7 +54,7 @@ class AnalysisPanel : public engine::Cloneable<AnalysisPanel> {
     std::optional<RunAnalysis> winnerRun(int raceEvent) const;
     /// The racer's stored best run in the event (none when it has none).
     std::optional<RunAnalysis> bestRun(const PlayerAttributes& player, int raceEvent) const;
-    std::string summary(const RunAnalysis& run) const;
+    std::string summary(const RunAnalysis& run, const RunAnalysis* best) const;
     void fillSplits(const RunAnalysis& run, const RunAnalysis* best);
 };
 

@@ -91,6 +91,9 @@ TEST_F(AnalysisPanelTest, ThePanelShowsTheRunAndItsReplayShowsTheSameChart) {
     EXPECT_NE(panel().legendText->text.find("最好"), std::string::npos)
         << "the racer's stored best is charted too: " << panel().legendText->text;
     EXPECT_NE(panel().summaryText->text.find("步数"), std::string::npos);
+    // The best run's reaction is read from its stored inputs.
+    EXPECT_NE(panel().summaryText->text.find("(最好: 0.2"), std::string::npos)
+        << panel().summaryText->text;
 }
 
 }  // namespace
