@@ -35,4 +35,8 @@ std::string BoardKeys::racerDataKey(int board) {
     return "RacerData_" + eventName(board);
 }
 
+std::string BoardKeys::reactionTimeKey(int board) {
+    return "ReactionTime_" + eventName(board);
+}
+
 }  // namespace board

@@ -25,6 +25,9 @@ class BoardKeys {
     static BoardView view(int board);
     /// "RacerData_" + event name: the racer a time entry was run with.
     static std::string racerDataKey(int board);
+    /// "ReactionTime_" + event name: the reaction of that run, in seconds ("" when it never
+    /// pressed); written with the time, so it always belongs to the entry.
+    static std::string reactionTimeKey(int board);
 };
 
 }  // namespace board

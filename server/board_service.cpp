@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/text/number_text.h"
 #include "server/board_keys.h"
 #include "server/leaderboard_store.h"
 #include "server/rate_limiter.h"
@@ -389,9 +390,21 @@ struct BoardService::Impl {
                        *friendsOnly ? std::optional<std::string>(caller->id) : std::nullopt);
         json list = json::array();
         for (const Entry& e : entries) {
-            list.push_back(entryJson(e));
+            list.push_back(boardEntryJson(*board, e));
         }
         sendJson(res, {{"entries", std::move(list)}});
+    }
+
+    /// An entry as sent; a time entry also gives the reaction of its run (null: never pressed,
+    /// or sent before reactions were kept).
+    json boardEntryJson(int board, const Entry& e) {
+        json j = entryJson(e);
+        if (BoardKeys::isRaceEvent(board)) {
+            const auto text = store.playerData(e.playerId, BoardKeys::reactionTimeKey(board));
+            const auto seconds = text ? engine::parseFloat(*text) : std::nullopt;
+            j["reaction_time"] = seconds ? json(*seconds) : json(nullptr);
+        }
+        return j;
     }
 
     void entry(const Request& req, Response& res) {
@@ -412,7 +425,7 @@ struct BoardService::Impl {
             sendError(res, 404, "that player has no entry on this leaderboard");
             return;
         }
-        json j = entryJson(*e);
+        json j = boardEntryJson(*board, *e);
         j["racer_data"] =
             BoardKeys::isRaceEvent(*board)
                 ? store.playerData(playerId, BoardKeys::racerDataKey(*board)).value_or("")
@@ -435,7 +448,7 @@ struct BoardService::Impl {
             sendError(res, 404, "you have no entry on this leaderboard");
             return;
         }
-        sendJson(res, entryJson(*e));
+        sendJson(res, boardEntryJson(*board, *e));
     }
 
     void addFriend(const Request& req, Response& res) {

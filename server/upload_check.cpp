@@ -45,6 +45,8 @@ std::vector<std::string_view> pieces(std::string_view text, char separator) {
 struct Run {
     int ticks = 0;
     std::vector<float> speeds;
+    /// The first tick either leg control is held (-1: never).
+    int firstPress = -1;
 };
 
 /// Reads a paths-for-event record completely: pathLength, leanLockTick and six lists of exactly
@@ -91,6 +93,8 @@ std::variant<Run, UploadRejection> readRun(std::string_view text) {
             } else if (v != "0" && v != "1") {
                 return malformed(
                     fmt::format("{} value {} \"{}\" is not 0 or 1", LIST_NAMES[list], i, v));
+            } else if (v == "1" && (run.firstPress < 0 || i < run.firstPress)) {
+                run.firstPress = i;
             }
         }
         if (!rest.empty()) {
@@ -162,7 +166,9 @@ std::vector<ScoreWrite> CheckedUpload::writes(const std::string& date) const {
                    encodedTime,
                    {{"RacerName_" + e, racerName},
                     {BoardKeys::racerDataKey(raceEvent), racerData},
-                    {"Date_" + e, date}}});
+                    {"Date_" + e, date},
+                    {BoardKeys::reactionTimeKey(raceEvent),
+                     reactionTime ? engine::formatFloat(*reactionTime) : std::string()}}});
     if (userTotalScore != -1) {
         out.push_back({BoardKeys::USER_TOTAL_SCORE,
                        userTotalScore,
@@ -231,6 +237,10 @@ std::variant<CheckedUpload, UploadRejection> UploadCheck::check(std::string_view
     u.racerScore = p.racerScore;
     if (auto rejected = checkRun(u, std::get<Run>(run))) {
         return *rejected;
+    }
+    // Taken from the run itself, so nobody can claim a reaction they did not have.
+    if (const int press = std::get<Run>(run).firstPress; press >= 0) {
+        u.reactionTime = static_cast<float>(press) * UploadCheck::TICK;
     }
     return u;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,8 @@ struct CheckedUpload {
     /// -1 when not sent.
     int userTotalScore = -1;
     int racerScore = -1;
+    /// Seconds from the gun to the run's first press of a leg; none when it never pressed.
+    std::optional<float> reactionTime;
 
     /// The board values and player data this upload writes, with date as the date text.
     std::vector<ScoreWrite> writes(const std::string& date) const;

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/contrast.h"
 #include "engine/ui/image.h"
+#include "engine/ui/line_chart.h"
 #include "engine/ui/text.h"
 #include "engine/ui/utf8.h"
 
@@ -191,6 +192,41 @@ void UiPainter::addImage(const Image& image) {
     addQuad(r, {0, 0}, {0, 0}, c, false);
 }
 
+void UiPainter::addSegment(glm::vec2 a, glm::vec2 b, float width, glm::vec4 color) {
+    const glm::vec2 d = b - a;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length <= 0.0f)
+        return;
+    const glm::vec2 side = glm::vec2(-d.y, d.x) * (0.5f * width / length);
+    const UiVertex v0{a - side, {0, 0}, color, 0.0f};
+    const UiVertex v1{b - side, {0, 0}, color, 0.0f};
+    const UiVertex v2{b + side, {0, 0}, color, 0.0f};
+    const UiVertex v3{a + side, {0, 0}, color, 0.0f};
+    vertices_.insert(vertices_.end(), {v0, v1, v2, v0, v2, v3});
+}
+
+void UiPainter::addLineChart(const LineChart& chart) {
+    const float groupAlpha = chart.drawColor().a;
+    if (groupAlpha <= 0.0f)
+        return;
+    const Rect rect = chart.screenRect();
+    if (rect.width <= 0.0f || rect.height <= 0.0f)
+        return;
+    float scale = std::abs(chart.transform().lossyScale().y);
+    if (scale <= 0.0f) {
+        const Ref<Canvas> canvas = chart.canvas();
+        scale = canvas ? canvas->scaleFactor() : 1.0f;
+    }
+    // At least a pixel wide, so a line stays visible in a small window.
+    const float width = std::max(chart.lineWidth * scale, 1.0f);
+    for (const LineChart::Series& s : chart.series) {
+        const glm::vec4 c{s.color.r, s.color.g, s.color.b, s.color.a * groupAlpha};
+        for (std::size_t k = 1; k < s.points.size(); ++k)
+            addSegment(chart.toRect(s.points[k - 1], rect), chart.toRect(s.points[k], rect), width,
+                       c);
+    }
+}
+
 void UiPainter::addText(const Text& text) {
     if (!font_ || text.text.empty())
         return;
@@ -278,6 +314,8 @@ int UiPainter::paint(Scene& scene, glm::ivec2 framebuffer) {
                 addText(*text);
             else if (const auto* image = dynamic_cast<const Image*>(g.get()))
                 addImage(*image);
+            else if (const auto* chart = dynamic_cast<const LineChart*>(g.get()))
+                addLineChart(*chart);
         }
     }
     if (vertices_.empty())

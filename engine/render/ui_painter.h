@@ -16,10 +16,12 @@ namespace engine {
 class Scene;
 class Font;
 class Image;
+class LineChart;
 class Text;
 
 /// Draws every UI canvas of a scene over what is on screen, bottom layer first (renderer
-/// internal): images as coloured rectangles, texts as glyph quads from the atlas. All quads
+/// internal): images as coloured rectangles, texts as glyph quads from the atlas, line charts
+/// as a thin quad per segment. All quads
 /// of a frame go out in one draw call, in drawing order.
 class UiPainter {
   public:
@@ -43,6 +45,9 @@ class UiPainter {
                  glm::vec2 shear = glm::vec2(0.0f));
     void addImage(const Image& image);
     void addText(const Text& text);
+    void addLineChart(const LineChart& chart);
+    /// A solid quad of `width` pixels along the segment from `a` to `b`.
+    void addSegment(glm::vec2 a, glm::vec2 b, float width, glm::vec4 color);
 
     const Font* font_;
     std::unique_ptr<GlyphAtlas> atlas_;

@@ -22,6 +22,24 @@ constexpr float TOP_END_DOWN_EXTRA = 115.0f;
 constexpr float FORWARD_DOWN_TRIM = 6.0f;
 // The off-phase leg starts this far into its release phase.
 constexpr float START_OFFSET = 310.0f;
+// A 400 m bot's fitness keeps this power of its distance from the middle draw's: over a lap
+// fitness decides the time, and the full spread of draws put bots from 42.5 s to 48 s.
+constexpr float LAP_FITNESS_SPREAD = 0.4f;
+
+// A 400 m bot holds its energy to a plan: below 100 minus this much per race second it eases
+// its cadence by LAP_PLAN_GAIN in pace per unit of energy short. Bots that spent early ran
+// out over the last 100 m and finished seconds behind the field.
+constexpr float LAP_PLAN_DRAIN = 1.6f;
+constexpr float LAP_PLAN_GAIN = 0.02f;
+// Below this energy a bot changing pace runs at full cadence for what is left.
+constexpr float LAST_KICK_ENERGY = 30.0f;
+
+/// `fitness` drawn `spread` times as far (in ratio) from the middle draw's fitness.
+float narrowedFitness(float fitness, float spread) {
+    const float middle = PlayerAttributes::fitnessOfDraw(
+        0.5f * (PlayerAttributes::LOWEST_STAT_DRAW + PlayerAttributes::HIGHEST_STAT_DRAW));
+    return middle * std::pow(std::max(fitness, 0.0f) / middle, spread);
+}
 
 }  // namespace
 
@@ -76,6 +94,8 @@ void Bot_AI::setSpecialAttributes() {
     const int event = raceManager ? raceManager->raceEvent : RaceManager::RACE_EVENT_100M;
     const float U = anim ? anim->torsoAngle_upright : 320.0f;
     float cruiseStat = 0.55f, powerFactor = 1.1f, kneeFactor = 0.9f, fitnessFactor = 1.0f;
+    float fitnessSpread = 1.0f;
+    energyPlanDrain = 0.0f;
     switch (event) {
         case RaceManager::RACE_EVENT_60M:
         case RaceManager::RACE_EVENT_100M:
@@ -96,18 +116,22 @@ void Bot_AI::setSpecialAttributes() {
             cruiseStat = 0.8f;
             powerFactor = 1.06f;
             kneeFactor = 0.95f;
-            fitnessFactor = 1.05f;
+            // Paced to its plan a bot runs the lap faster; this keeps the field's median.
+            fitnessFactor = 0.99f;
+            fitnessSpread = LAP_FITNESS_SPREAD;
+            energyPlanDrain = LAP_PLAN_DRAIN;
             break;
         default:
             break;
     }
+    basePace = pace;
     torsoAngle_back = torsoAngle_upright;
     if (fitRacer_ && att && event >= RaceManager::RACE_EVENT_60M &&
         event <= RaceManager::RACE_EVENT_400M) {
         att->CRUISE = cruiseStat;
         att->POWER = att->POWER * powerFactor;
         att->KNEE_DOMINANCE = att->KNEE_DOMINANCE * kneeFactor;
-        att->FITNESS = att->FITNESS * fitnessFactor;
+        att->FITNESS = narrowedFitness(att->FITNESS, fitnessSpread) * fitnessFactor;
     }
 }
 
@@ -213,14 +237,26 @@ void Bot_AI::adjustStride() {
             }
         }
     }
-    if (pace < 1.0f && anim->energy < energyThreshold) {
-        if (anim->energy > 30.0f) {
+    if (maintenanceFlag && energyPlanDrain > 0.0f) {
+        followEnergyPlan();
+    } else if (pace < 1.0f && anim->energy < energyThreshold) {
+        if (anim->energy > LAST_KICK_ENERGY) {
             pace += ((1.0f - anim->energy / 1000.0f) - pace) * std::clamp(dTime, 0.0f, 1.0f);
         } else {
             pace = 1.0f;
         }
         resetMaintenancePhases();
     }
+}
+
+void Bot_AI::followEnergyPlan() {
+    const float energy = anim->energy;
+    const float planned = 100.0f - energyPlanDrain * raceTime(tick_);
+    const float kick = energy < energyThreshold ? (1.0f - energy / 1000.0f) : basePace;
+    const float target =
+        energy > LAST_KICK_ENERGY ? kick - LAP_PLAN_GAIN * std::max(planned - energy, 0.0f) : 1.0f;
+    pace += (target - pace) * std::clamp(dTime, 0.0f, 1.0f);
+    resetMaintenancePhases();
 }
 
 void Bot_AI::remapRefs(const engine::RefRemap& remap) {

@@ -64,6 +64,10 @@ class Bot_AI : public engine::Cloneable<Bot_AI> {
     float curveModifier = 1.0f;
     /// Energy below which the bot changes pace.
     float energyThreshold = 0.0f;
+    /// The event's pace before any change, and the energy per race second a bot holding to
+    /// its energy plan may spend (0: no plan).
+    float basePace = 1.0f;
+    float energyPlanDrain = 0.0f;
     float dTime = 0.011111111f;
 
     /// Race seconds since the start, for drivers without a race manager; unset: the race
@@ -88,6 +92,9 @@ class Bot_AI : public engine::Cloneable<Bot_AI> {
     void setUp(float difficulty, bool fitRacer);
     float raceTime(int tick) const;
     void resetMaintenancePhases();
+    /// Pace from the energy left against the plan: eased while short of it, the kick of
+    /// energyThreshold otherwise.
+    void followEnergyPlan();
 
     bool fitRacer_ = true;  // init (true) or initPhases (false)
     int tick_ = 0;          // the race tick being run

@@ -235,7 +235,6 @@ struct RunnerSim::Impl {
             a.setStats(PlayerAttributes::RANDOM);
         }
         a.setAnimations(PlayerAttributes::RANDOM);
-        RacerFactory::applyRunningStyle(*r.object);
         r.object->setActive(true);
 
         r.rb->setVelocity(glm::vec3(0.0f));

@@ -57,6 +57,21 @@ void TimerController::recordInput(int tick) {
     slot(a.posPathZ, tick) = p.z;
 }
 
+void TimerController::recordEnergy(int tick) {
+    if (!animation || !attributes || tick < 0) {
+        return;
+    }
+    PlayerAttributes::FloatPath& path = attributes->energyPath;
+    if (!path) {
+        path = std::make_shared<std::vector<float>>();
+    }
+    const auto at = static_cast<std::size_t>(tick);
+    if (path->size() <= at) {
+        path->resize(at + 1, animation->energy);
+    }
+    (*path)[at] = animation->energy;
+}
+
 void TimerController::setPositionAndVelocity(int tick) {
     if (!animation) {
         return;

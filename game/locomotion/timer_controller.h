@@ -50,6 +50,10 @@ class TimerController : public engine::Cloneable<TimerController> {
     /// FINISH_SNAP_DISTANCE of the finish line). x is never changed.
     void setPositionAndVelocity(int tick);
 
+    /// Keeps the runner's energy at race tick `tick` (>= 0) in the attributes' energyPath,
+    /// growing it as the run goes: live runners and ghosts alike, for the race's analysis.
+    void recordEnergy(int tick);
+
     void remapRefs(const engine::RefRemap& remap) override;
 };
 

@@ -26,7 +26,7 @@ void setChildText(const engine::GameObject& row, std::string_view name, std::str
 void LeaderboardEntryButtonController::init(engine::Ref<LeaderboardManager> _lbm, int _raceEvent,
                                             std::string _pfid, int _position, std::string _userName,
                                             float _score, std::string _racerName,
-                                            std::string _date) {
+                                            std::string _date, std::string _reaction) {
     lbm = std::move(_lbm);
     raceEvent = _raceEvent;
     pfid = std::move(_pfid);
@@ -44,6 +44,7 @@ void LeaderboardEntryButtonController::init(engine::Ref<LeaderboardManager> _lbm
     setChildText(object(), "Text_Racername", racerName);
     setChildText(object(), "Text_Score",
                  timeBoard ? engine::fixed(score, 3) + " sec" : engine::fixed(score, 0) + " pts");
+    setChildText(object(), "Text_Reaction", _reaction.empty() ? "" : "反应 " + _reaction);
     // A score board has no ghost to fetch.
     if (!timeBoard && button)
         button->interactable = false;

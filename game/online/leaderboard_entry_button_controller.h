@@ -43,7 +43,7 @@ class LeaderboardEntryButtonController
     /// "Text_Score"); a score-board row cannot be pressed.
     void init(engine::Ref<LeaderboardManager> _lbm, int _raceEvent, std::string _pfid,
               int _position, std::string _userName, float _score, std::string _racerName,
-              std::string _date);
+              std::string _date, std::string _reaction = {});
     /// Bound to the row's click: starts the manager's download, owned by this row, and
     /// tints the row.
     void downloadRacer();

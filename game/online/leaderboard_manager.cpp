@@ -31,7 +31,7 @@ namespace game {
 namespace {
 
 /// Fields of one entry of the page text.
-constexpr std::size_t ENTRY_FIELDS = 6;
+constexpr std::size_t ENTRY_FIELDS = 7;
 /// Tries at a racer ID no stored racer uses yet (nine random digits rarely collide).
 constexpr int ID_TRIES = 8;
 
@@ -207,7 +207,7 @@ void LeaderboardManager::fillPage(int raceEvent, const std::string& page) {
         if (!entry)
             continue;
         entry->init(selfRef<LeaderboardManager>(), raceEvent, f[0], *place, f[2], *score, f[4],
-                    f[5]);
+                    f[5], f[6]);
         if (const auto pointer = row->getComponent<engine::PointerEvents>()) {
             pointer->onPointerEnter.addListener([entry](const engine::PointerEvent&) {
                 if (entry)
@@ -258,7 +258,8 @@ engine::Routine LeaderboardManager::downloadRacer(int raceEvent, std::string pfi
         a->getLeaderboardEntryInfo(raceEvent, pfid);
         co_await engine::until(
             [a] { return !a || a->userLeaderboardInfoRetrieved || a->leaderboardGetError; });
-        downloaded = a && gc && a->userLeaderboardInfoRetrieved && saveDownload(raceEvent);
+        downloaded = a && gc && a->userLeaderboardInfoRetrieved &&
+                     saveDownload(raceEvent).has_value();
     }
     if (tooltipController) {
         tooltipController->setText(
@@ -268,12 +269,12 @@ engine::Routine LeaderboardManager::downloadRacer(int raceEvent, std::string pfi
     setEntryButtonsEnabled(true);
 }
 
-bool LeaderboardManager::saveDownload(int raceEvent) {
+std::optional<std::string> LeaderboardManager::saveDownload(int raceEvent) {
     const auto a = adapter();
     engine::PreferenceStore* prefs = services().prefs;
     engine::Random* random = services().random;
     if (!a || !gc || !prefs || !random)
-        return false;
+        return std::nullopt;
 
     // Each download is a new racer, even of the same entry.
     const std::string racerName = withoutColons(a->userRacerName);
@@ -284,11 +285,11 @@ bool LeaderboardManager::saveDownload(int raceEvent) {
     RacerStore& store = gc->racerStore();
     const auto racer = store.loadRacer(id, raceEvent, DOWNLOAD_TAG, true, false);
     if (!racer)
-        return false;  // the store logged why
+        return std::nullopt;  // the store logged why
     const auto att = racer->getComponent<PlayerAttributes>();
     if (!att) {
         scene().destroy(racer);
-        return false;
+        return std::nullopt;
     }
     // Only the downloaded event keeps its time.
     auto bests = std::make_shared<std::array<float, 4>>(
@@ -302,14 +303,14 @@ bool LeaderboardManager::saveDownload(int raceEvent) {
         racer, raceEvent, {std::string(GlobalController::SAVED_RACER_MEMORY)}, false, false);
     scene().destroy(racer);
     if (!saved)
-        return false;
+        return std::nullopt;
 
     RacerIdList savedList(*prefs, GlobalController::SAVED_RACER_MEMORY);
     savedList.add(id);
     gc->savedRacerIDs = savedList.read();
     gc->downloadedGhosts += 1;
     prefs->setInt(PrefKeys::DOWNLOADED_GHOSTS, gc->downloadedGhosts);
-    return true;
+    return id;
 }
 
 void LeaderboardManager::clearGrid() {

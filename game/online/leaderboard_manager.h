@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,14 +102,15 @@ class LeaderboardManager : public engine::Component {
     void enableEventButtons();
     /// The rows now under grid (rows destroyed this frame excluded).
     std::vector<engine::Ref<engine::GameObject>> rows() const;
+    /// The entry the adapter read last stored as a new saved ghost: its racer ID, or none
+    /// (logged) when it cannot be.
+    std::optional<std::string> saveDownload(int raceEvent);
 
   private:
     engine::Routine pageRoutine(int raceEvent, int page);
     engine::Routine ownPlaceRoutine();
     engine::Ref<PlayFabManager> adapter() const;
     void fillPage(int raceEvent, const std::string& page);
-    /// The entry just read stored as a new saved racer; false (logged) when it cannot be.
-    bool saveDownload(int raceEvent);
 };
 
 }  // namespace game

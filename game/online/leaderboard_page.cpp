@@ -36,6 +36,8 @@ std::string LeaderboardPage::encode(const std::vector<Entry>& entries) {
         out += cleanField(e.racerName);
         out += '*';
         out += cleanField(e.date);
+        out += '*';
+        out += cleanField(e.reaction);
         out += ':';
     }
     return out;

@@ -8,7 +8,8 @@ namespace game {
 
 /// The leaderboard page text the adapter hands the game, and the score encoding of the
 /// boards. Every entry is followed by ":", its fields are separated by "*": player id, place
-/// (0-based), display name, score as stored, racer name, date.
+/// (0-based), display name, score as stored, racer name, date, and the reaction of the entry's
+/// run in seconds ("" when the service has none).
 class LeaderboardPage {
   public:
     struct Entry {
@@ -19,6 +20,7 @@ class LeaderboardPage {
         long long score = 0;
         std::string racerName;
         std::string date;
+        std::string reaction;
 
         bool operator==(const Entry&) const = default;
     };

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cerrno>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "engine/core/services.h"
 #include "engine/log/log.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/text/number_text.h"
 #include "game/online/leaderboard_page.h"
 #include "game/online/online_worker.h"
 #include "game/online/service_url.h"
@@ -83,6 +85,11 @@ bool readEntry(const json& obj, LeaderboardPage::Entry& e) {
     e.place = clampToInt(place);
     e.racerName = optionalText(obj, "racer_name");
     e.date = optionalText(obj, "date");
+    // The service works the reaction out of the uploaded run; null when the run never pressed.
+    const auto reaction = obj.find("reaction_time");
+    if (reaction != obj.end() && reaction->is_number() &&
+        std::isfinite(reaction->get<double>()) && reaction->get<double>() >= 0.0)
+        e.reaction = engine::fixed(static_cast<float>(reaction->get<double>()), 2);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/online/play_fab_manager.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/finish_line_controller.h"
+#include "game/race/run_analysis.h"
 #include "game/racer/player_attributes.h"
 #include "game/shell/global_controller.h"
 
@@ -78,13 +79,22 @@ void RaceManager::addFinisher(engine::Ref<engine::GameObject> racer) {
         const std::string placeText = engine::formatInt(place);
         if (isPlayer) {
             appendToSheet("\n <b><color=blue>" + placeText + "</color>  " + racerAtt->resultString +
-                          "</b>");
+                          reactionText(*racerAtt, raceEvent) + "</b>");
         } else {
             appendToSheet("\n " + placeText + "  " + racerAtt->resultString);
         }
     }
     if (racerAnim)
         racerAnim->startRoutine(racerAnim->pop(0.5f));
+}
+
+std::string RaceManager::reactionText(const PlayerAttributes& racer, int event) {
+    const RunAnalysis run = RunAnalysis::ofRacer(racer, event);
+    if (!run.reactionTime())
+        return {};
+    if (run.falseStart())
+        return std::string("  ") + FALSE_START_LABEL;
+    return std::string("  ") + REACTION_LABEL + engine::fixed(*run.reactionTime(), 2) + " s";
 }
 
 float RaceManager::finishPlayer(engine::GameObject& racer) {

@@ -53,6 +53,11 @@ class RaceManager : public engine::Component {
     /// Result tags of the player's line: a new best of the user, a world record.
     static constexpr const char* TAG_USER_BEST = "<color=blue>个人最好</color>";
     static constexpr const char* TAG_WORLD_RECORD = "<color=magenta>世界纪录</color>";
+    /// The player's reaction to the gun on its sheet line ("反应 0.18 s"), or the false start.
+    static constexpr const char* REACTION_LABEL = "反应 ";
+    static constexpr const char* FALSE_START_LABEL = "<color=red>抢跑</color>";
+    /// "  反应 0.18 s" for the player's recorded run, "  抢跑" for a false start, "" for none.
+    static std::string reactionText(const PlayerAttributes& racer, int raceEvent);
     /// Name and time on a sheet line take this many 16-bit text units together.
     static constexpr int RESULT_LINE_WIDTH = 24;
 

@@ -228,8 +228,10 @@ void RaceManager::manageRace() {
     if (viewMode == VIEW_MODE_LIVE && playerAnim) {
         playerAnim->readInput(raceTick);
         playerAnim->applyInput(raceTick);
-        if (playerTc)
+        if (playerTc) {
             playerTc->recordInput(raceTick);
+            playerTc->recordEnergy(raceTick);
+        }
     }
     for (int k = 0; k < botCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
@@ -239,8 +241,10 @@ void RaceManager::manageRace() {
             a->readInput(raceTick);
             a->applyInput(raceTick);
         }
-        if (botTcs[slot])
+        if (botTcs[slot]) {
             botTcs[slot]->recordInput(raceTick);
+            botTcs[slot]->recordEnergy(raceTick);
+        }
     }
     for (int k = 0; k < ghostCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
@@ -250,6 +254,8 @@ void RaceManager::manageRace() {
         }
         if (raceTick > 0 && ghostTcs[slot])
             ghostTcs[slot]->setPositionAndVelocity(raceTick);
+        if (ghostTcs[slot])
+            ghostTcs[slot]->recordEnergy(raceTick);
     }
 }
 
@@ -283,10 +289,13 @@ engine::Routine RaceManager::falseStart() {
 }
 
 void RaceManager::quitRace() {
-    // A penalty still running would restart the race behind the setup screen.
+    // A penalty still running would restart the race behind the setup screen. The setup
+    // screen runs at normal speed whatever the race ran at (a penalty, a replay's lead-in).
     stopRoutine(FALSE_START_ROUTINE);
-    if (fStart)
-        time().setTimeScale(1.0f);
+    time().setTimeScale(1.0f);
+    // Nor may the countdown, under the fade, still send the racers off.
+    if (gc && gc->countdownController && gc->countdownController->isRunning)
+        gc->countdownController->cancelCountdown();
     if (gc && gc->taskManager)
         gc->taskManager->addTask(TaskManager::SAVE_DEFAULT_CAMERA_MODES);
     if (gc)

@@ -124,6 +124,9 @@ RaceManager::RacerList RaceManager::setupRace(const RacerList& backEndRacers, in
     ghostTcs = {};
     ghostEmcs = {};
 
+    // Named before the result sheet's header is written: its routine may write it at once.
+    if (isRaceEvent(raceEvent))
+        raceEvent_string = std::string(eventName(raceEvent));
     if (viewMode == VIEW_MODE_LIVE) {
         startRoutine(setResultSheetHeader());
         player_backEnd = {};
@@ -152,7 +155,6 @@ RaceManager::RacerList RaceManager::setupRace(const RacerList& backEndRacers, in
     if (isRaceEvent(raceEvent)) {
         startingLines_current = *lines[raceEvent];
         startingBlocks_current = *blocks[raceEvent];
-        raceEvent_string = std::string(eventName(raceEvent));
     }
 
     if (viewMode == VIEW_MODE_REPLAY) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/services.h"
 #include "engine/core/transform.h"
@@ -144,7 +145,7 @@ void PlayerAttributes::setStats(int setting) {
         // the stats held are the racer's
     } else if (setting == RANDOM) {
         if (engine::Random* rng = random()) {
-            setStatsFromDraw(rng->range(0.5f, 1.0f));
+            setStatsFromDraw(rng->range(LOWEST_STAT_DRAW, HIGHEST_STAT_DRAW));
         }
     }
 }
@@ -155,11 +156,15 @@ void PlayerAttributes::setStatsFromDraw(float r) {
     TURNOVER = std::pow(2.0f - L, 0.5f);
     KNEE_DOMINANCE = 2.0f - L;
     POWER = 2.8875f * std::pow(L, 0.5f) * std::pow(2.0f - (r + 0.5f), 0.05f);
-    FITNESS = std::pow(r, 0.35f);
+    FITNESS = fitnessOfDraw(r);
     LAUNCH_POWER = std::pow(2.0f - (r + 0.25f), 0.5f);
     CRUISE = r;
     TRANSITION_PIVOT_SPEED = 200;
     CURVE_POWER = 1;
+}
+
+float PlayerAttributes::fitnessOfDraw(float r) {
+    return std::pow(r, 0.35f);
 }
 
 void PlayerAttributes::setAnimations(int setting) {
@@ -168,7 +173,7 @@ void PlayerAttributes::setAnimations(int setting) {
         if (rng == nullptr) {
             return;
         }
-        animatorNum = rng->range(0, animatorControllers);
+        animatorNum = rng->range(0, static_cast<int>(animatorControllers.size()));
         leadLeg = rng->range(0, 2);
         armSpeedFlexL = rng->range(0.9f, 1.1f);
         armSpeedExtendL = 2.0f - armSpeedFlexL;
@@ -186,8 +191,9 @@ void PlayerAttributes::setAnimations(int setting) {
 void PlayerAttributes::applyAnimatorController() {
     // A running style the template does not have (a record from elsewhere) keeps the one
     // playing rather than pointing the animator at nothing.
-    if (animatorNum >= 0 && animatorNum < animatorControllers) {
-        animator = animatorNum;
+    if (animator && animatorNum >= 0 &&
+        static_cast<std::size_t>(animatorNum) < animatorControllers.size()) {
+        animator->setController(animatorControllers[static_cast<std::size_t>(animatorNum)]);
     }
 }
 
@@ -376,13 +382,15 @@ void PlayerAttributes::copyGhostData(const PlayerAttributes& other) {
 }
 
 void PlayerAttributes::copyClothing(const PlayerAttributes& other) {
-    // The body's mesh and material stay; its colour is copied with the others.
+    // The body is copied with the other articles: the creator's random outfit picks it too.
+    dummyMeshNumber = other.dummyMeshNumber;
     topMeshNumber = other.topMeshNumber;
     bottomsMeshNumber = other.bottomsMeshNumber;
     shoesMeshNumber = other.shoesMeshNumber;
     socksMeshNumber = other.socksMeshNumber;
     headbandMeshNumber = other.headbandMeshNumber;
     sleeveMeshNumber = other.sleeveMeshNumber;
+    dummyMaterialNumber = other.dummyMaterialNumber;
     topMaterialNumber = other.topMaterialNumber;
     bottomsMaterialNumber = other.bottomsMaterialNumber;
     shoesMaterialNumber = other.shoesMaterialNumber;
@@ -457,6 +465,7 @@ void PlayerAttributes::unshareArrays() {
     leftInputPath = ownCopy(leftInputPath);
     sphere1Prog = ownCopy(sphere1Prog);
     sphere2Prog = ownCopy(sphere2Prog);
+    energyPath = ownCopy(energyPath);
 }
 
 void PlayerAttributes::remapRefs(const engine::RefRemap& remap) {
@@ -466,6 +475,7 @@ void PlayerAttributes::remapRefs(const engine::RefRemap& remap) {
                       &upperArmLeft, &lowerArmRight, &lowerArmLeft, &footRight, &footLeft}) {
         remap.remap(*ref);
     }
+    remap.remap(animator);
 }
 
 }  // namespace game

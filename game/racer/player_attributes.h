@@ -11,8 +11,10 @@
 #include "engine/core/ref.h"
 
 namespace engine {
+class Animator;
+class AnimatorController;
 class Random;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -90,6 +92,9 @@ class PlayerAttributes : public engine::Component {
     IntPath leftInputPath;   ///< 1 where the left leg control was held
     FloatPath sphere1Prog;   ///< allocated, not filled
     FloatPath sphere2Prog;   ///< allocated, not filled
+    /// Energy left at each race tick as run; in memory only (a stored run's ghost runs its
+    /// energy again). Null until a race records it.
+    FloatPath energyPath;
 
     // ---- clothing: "dummy" is the body, the six others are items ----
     // The article objects of the template; the skinned mesh renderers on them come with the
@@ -119,13 +124,11 @@ class PlayerAttributes : public engine::Component {
           TURNOVER = 1, FITNESS = 1, LAUNCH_POWER = 1, CURVE_POWER = 1, CRUISE = 1;
 
     // ---- animation ----
-    // Until the animation module exists the animator is the index of the running style it
-    // plays, and the list of running styles is their count.
-    /// Running style the animator plays (index into the running styles); -1: none yet.
-    int animator = -1;
-    /// Number of running styles to choose from (the template's animation controllers).
-    int animatorControllers = 1;
-    /// Index of the chosen running style.
+    /// The racer's animator, wired on the template; null: nothing to play a style on.
+    engine::Ref<engine::Animator> animator;
+    /// The running styles to choose from, wired on the template (index = animatorNum).
+    std::vector<std::shared_ptr<const engine::AnimatorController>> animatorControllers;
+    /// Index of the chosen running style in animatorControllers.
     int animatorNum = 0;
     /// The leg that leads out of the blocks, 0 or 1.
     int leadLeg = 0;
@@ -150,6 +153,10 @@ class PlayerAttributes : public engine::Component {
     /// more power and less quickness, turnover and knee dominance; a high r more fitness and
     /// cruise, less power and launch power. Single-precision powers.
     void setStatsFromDraw(float r);
+    /// The range of the RANDOM draw r, and the fitness a draw gives.
+    static constexpr float LOWEST_STAT_DRAW = 0.5f;
+    static constexpr float HIGHEST_STAT_DRAW = 1.0f;
+    static float fitnessOfDraw(float r);
     /// RANDOM draws running style, lead leg and arm speeds; every setting then has the
     /// animator take the chosen running style.
     void setAnimations(int setting);
@@ -187,7 +194,7 @@ class PlayerAttributes : public engine::Component {
 
   private:
     engine::Random* random() const;
-    /// The animator takes running style animatorNum when there is one.
+    /// The animator plays running style animatorNum, when there is one of that index.
     void applyAnimatorController();
     /// Gives this component arrays of its own, with the same values.
     void unshareArrays();

@@ -148,7 +148,7 @@ std::string RacerStore::catalogueProblem(const RacerRecord& record) const {
         return fmt::format("field {} ({}) is out of range: {}", field,
                            RacerRecord::fieldName(field), value);
     };
-    if (record.animatorNum >= RacerFactory::runningStyleCount()) {
+    if (record.animatorNum >= static_cast<int>(RacerFactory::runningStyles().size())) {
         return outOfRange(ANIMATOR_NUM_FIELD, record.animatorNum);
     }
     const engine::Ref<ClothingManager> catalogue = factory_->clothingManager();

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "game/scene/analysis_panel_builder.h"
 #include "game/scene/creator_screen_builder.h"
 
 #include "engine/core/services.h"
@@ -54,9 +55,10 @@ constexpr glm::vec2 LEG_BUTTON{300.0f, 300.0f};
 
 /// The back and close buttons of the screens and windows: a gamepad's B presses the one on top.
 constexpr const char* BACK_BUTTON_NAMES[] = {
-    "Back Button",       "Close Colors Button",     "Credits Close Button", "Delete Cancel Button",
-    "Help Close Button", "Leaderboard Back Button", "Results Back Button",  "Settings Close Button",
-    "Setup Back Button", "Tips Close Button",       "Unlock Close Button",  "Welcome Close Button"};
+    "Analysis Close Button", "Back Button",       "Close Colors Button",     "Credits Close Button",
+    "Delete Cancel Button",  "Help Close Button", "Leaderboard Back Button", "Results Back Button",
+    "Settings Close Button", "Setup Back Button", "Tips Close Button",       "Unlock Close Button",
+    "Welcome Close Button"};
 
 /// Long enough that one tap of R or Escape is handled once, short enough to feel instant.
 constexpr float COOLDOWN_KEY_PRESS = 0.5f;
@@ -365,6 +367,7 @@ void GameSceneBuilder::buildRaceScreens() {
     ui_.button("Restart Button", gc_->FinishScreen, {560.0f, 150.0f}, WIDE_BUTTON, "重新开始");
     ui_.button("Replay Button", gc_->FinishScreen, {1010.0f, 150.0f}, WIDE_BUTTON, "回放");
     ui_.button("Results Back Button", gc_->FinishScreen, {1460.0f, 150.0f}, WIDE_BUTTON, "返回");
+    AnalysisPanelBuilder(ui_, gc_).build(gc_->FinishScreen);
     RaceSceneBuilder(scene_, ui_, gc_).build(stadium_);
 }
 

@@ -38,14 +38,14 @@ constexpr float SIDE_X = 1700.0f;
 constexpr int HEADER_FONT_SIZE = 48;
 constexpr int ROW_FONT_SIZE = 32;
 constexpr int INDICATOR_FONT_SIZE = 44;
-/// Ten rows from just under the board buttons.
-constexpr glm::vec2 ROW_SIZE{1300.0f, 64.0f};
-constexpr glm::vec2 FIRST_ROW_CENTRE{760.0f, 800.0f};
+/// Ten rows from just under the board buttons, ending short of the side buttons (x 1550).
+constexpr glm::vec2 ROW_SIZE{1430.0f, 64.0f};
+constexpr glm::vec2 FIRST_ROW_CENTRE{825.0f, 800.0f};
 constexpr float ROW_SPACING = 70.0f;
 constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
 /// Behind the rows and the indicators.
-constexpr glm::vec2 BOARD_PANEL_CENTRE{760.0f, 480.0f};
-constexpr glm::vec2 BOARD_PANEL_SIZE{1400.0f, 800.0f};
+constexpr glm::vec2 BOARD_PANEL_CENTRE{825.0f, 480.0f};
+constexpr glm::vec2 BOARD_PANEL_SIZE{1500.0f, 800.0f};
 
 }  // namespace
 
@@ -123,7 +123,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->grid = ui_.fullPanel("Leaderboard Grid", screen);
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
-    // Rows are light controls with dark text, as every button.
+    // Rows are light controls with dark text, as every button; the last column is the
+    // reaction of the entry's run, as the service worked it out of the uploaded inputs.
     for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
                                    {140.0f, 64.0f}, "", ROW_FONT_SIZE),
                           ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
@@ -131,7 +132,9 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
                           ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f},
                                    {360.0f, 64.0f}, "", ROW_FONT_SIZE),
                           ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f},
-                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE)})
+                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Reaction", row->gameObject(), {1360.0f, 32.0f},
+                                   {150.0f, 64.0f}, "", ROW_FONT_SIZE)})
         t->color = UiStyle::TEXT_ON_LIGHT;
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/biped_rig.h"
 #include "engine/anim/runner_controller.h"
+#include "engine/anim/running_style.h"
 #include "engine/core/math3d.h"
 #include "engine/core/scene.h"
 #include "engine/physics/box_collider.h"
@@ -97,20 +98,22 @@ engine::Ref<engine::GameObject> RacerFactory::makeInactiveRacer(
     return racer;
 }
 
-int RacerFactory::runningStyleCount() {
-    return static_cast<int>(engine::RunnerController::styles().size());
-}
-
-void RacerFactory::applyRunningStyle(engine::GameObject& racer) {
-    auto animator = racer.getComponent<engine::Animator>();
-    auto attributes = racer.getComponent<PlayerAttributes>();
-    if (!animator || !attributes) {
-        return;
-    }
-    const auto styles = engine::RunnerController::styles();
-    const int n = static_cast<int>(styles.size());
-    const int i = attributes->animatorNum;
-    animator->setController(styles[static_cast<std::size_t>(i >= 0 && i < n ? i : 0)]);
+std::vector<std::shared_ptr<const engine::AnimatorController>> RacerFactory::runningStyles() {
+    const engine::RunningStyle drive = engine::RunningStyle::drive();
+    engine::RunningStyle bounce = engine::RunningStyle::bounce();
+    // A style is the racer's look: both step to the same leg timing, so what a racer drew
+    // changes how it runs, not how fast (the bouncy timing alone ran the 400 m 3 s faster).
+    bounce.driveTime = drive.driveTime;
+    bounce.strikeTime = drive.strikeTime;
+    bounce.trailTime = drive.trailTime;
+    bounce.stanceTimeStart = drive.stanceTimeStart;
+    bounce.stanceTimeTop = drive.stanceTimeTop;
+    bounce.launchStanceTime = drive.launchStanceTime;
+    bounce.nonDriveLeg.stanceScale = drive.nonDriveLeg.stanceScale;
+    bounce.driveLeg.stanceScale = drive.driveLeg.stanceScale;
+    bounce.cruiseLeg.stanceScale = drive.cruiseLeg.stanceScale;
+    return {std::make_shared<const engine::RunnerController>(drive),
+            std::make_shared<const engine::RunnerController>(bounce)};
 }
 
 void RacerFactory::buildTemplate() {
@@ -120,7 +123,7 @@ void RacerFactory::buildTemplate() {
     attributes->playFabManager = playFabManager_;
     attributes->baseHeight = attributes->height = BASE_HEIGHT;
     attributes->baseWeight = attributes->weight = BASE_WEIGHT;
-    attributes->animatorControllers = runningStyleCount();
+    attributes->animatorControllers = runningStyles();
     addBones(*template_, *attributes);
     addArticles(*template_, *attributes);
     addRunner(*template_, *attributes);
@@ -259,7 +262,8 @@ void RacerFactory::addRunner(engine::GameObject& racer, PlayerAttributes& a) {
     animator->hipsName = std::string(engine::BipedRig::HIPS_NAME);
     animator->torsoFollowsLean = TORSO_FOLLOWS_LEAN;
     anim->animator = animator;
-    applyRunningStyle(racer);
+    a.animator = animator;
+    a.setAnimations(PlayerAttributes::FROM_THIS);
 }
 
 }  // namespace game

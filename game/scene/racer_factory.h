@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/physics/collider.h"
 
 namespace engine {
+class AnimatorController;
 class Material;
 class Scene;
 }  // namespace engine
@@ -138,10 +140,9 @@ class RacerFactory {
     /// A new racer object like makeRacer, left inactive (a back-end racer).
     engine::Ref<engine::GameObject> makeInactiveRacer(engine::Ref<engine::GameObject> parent = {});
 
-    /// Gives the racer's animator the running style its attributes chose (animatorNum).
-    static void applyRunningStyle(engine::GameObject& racer);
-    /// Number of running styles the template offers.
-    static int runningStyleCount();
+    /// The running styles a racer draws from (index = animatorNum): "Drive" and "Bounce",
+    /// each with its own carriage of body, legs and arms on one common leg timing.
+    static std::vector<std::shared_ptr<const engine::AnimatorController>> runningStyles();
 
     /// The indicator materials: the player's racer's and everybody else's.
     const std::shared_ptr<engine::Material>& hudIndicatorMatPlayer() const { return hudPlayer_; }

@@ -11,6 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "game/online/rival_finder.h"
 #include "game/progression/unlock_manager.h"
 #include "game/race/race_event.h"
 #include "game/scene/ui_style.h"
@@ -35,6 +36,9 @@ constexpr glm::vec2 KEY_BUTTON{320.0f, 90.0f};
 /// A window: its controls under a title bar.
 constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
 constexpr glm::vec2 DIALOG_SIZE{560.0f, 300.0f};
+/// Between the player and ghost lists, above the bot count; within a 4:3 window's part.
+constexpr glm::vec2 RIVAL_BUTTON_CENTRE{960.0f, 290.0f};
+constexpr glm::vec2 RIVAL_BUTTON_SIZE{360.0f, 90.0f};
 constexpr int BODY_FONT_SIZE = UiStyle::BODY_SIZE;
 constexpr int SMALL_FONT_SIZE = UiStyle::SMALL_SIZE;
 /// A racer button: wide enough for a sixteen-letter name and a time, leaving the delete
@@ -106,6 +110,14 @@ void SetupScreenBuilder::buildSetupScreen() {
         list->spacing = RACER_BUTTON_SPACING;
     }
     ui_.button("Setup Back Button", s, {320.0f, 150.0f}, WIDE_BUTTON, "返回");
+    // Between the two lists, above the bot count: the ghost it adds appears in the list beside.
+    auto rival = s->addComponent<RivalFinder>();
+    rival->gc = gc_;
+    ui_.button("Rival Button", s, RIVAL_BUTTON_CENTRE, RIVAL_BUTTON_SIZE, "追对手")
+        ->onClick.addListener([rival] {
+            if (rival)
+                rival->findRival();
+        });
     buildDeleteDialog();
 
     auto handler = scene_.createObject("Button Handler", gc_->object().parent())

@@ -205,7 +205,9 @@ void GlobalController::runFirstTimeOperations() {
 
 void GlobalController::update() {
     if (CountdownScreenActive && countdownController) {
-        if (countdownController->state == CountdownController::SET && raceManager) {
+        // Only from "on your marks": a race quit in its set phase stays quit during the fade.
+        if (countdownController->state == CountdownController::SET && raceManager &&
+            raceManager->raceStatus == RaceManager::STATUS_MARKS) {
             raceManager->raceStatus = RaceManager::STATUS_SET;
         }
         if (countdownController->finished)
@@ -365,6 +367,12 @@ void GlobalController::switchOnScreen(const std::string& name) {
             leaderboardManager->setEmpty();
         }
     } else if (name == "Character Creator Screen") {
+        // Once a racer exists the creator is a side trip from the setup screen: without the
+        // way back, leaving it would cost a character slot.
+        if (CharacterCreatorScreen && playerSelectButtonList) {
+            setActive(CharacterCreatorScreen->findChild("Back Button"),
+                      static_cast<bool>(playerSelectButtonList->getFirst()));
+        }
         setActive(CharacterCreatorScreen, true);
         setActive(canvas_camera, true);
         setActive(previewCamera_creation, true);

@@ -47,6 +47,12 @@ inline std::string unsentScore(int raceEvent) {
     return "UnsentScore " + std::to_string(raceEvent);
 }
 
+/// "rival_100m" and so on: the last rival downloaded for an event, as player id "*" score as
+/// stored "*" the saved ghost's racer ID, so the same entry is downloaded once.
+inline std::string rival(int raceEvent) {
+    return "rival_" + std::string(eventName(raceEvent));
+}
+
 }  // namespace PrefKeys
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "game/locomotion/player_animation_v2.h"
 #include "game/locomotion/timer_controller.h"
 #include "game/race/race_manager.h"
+#include "game/race/run_analysis.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_store.h"
 #include "game/scene/game_session.h"
@@ -240,9 +241,25 @@ struct RaceSim::Impl {
         releaseLegs();
         std::vector<RaceSimRacer> out;
         for (const Tracked& t : field) {
-            out.push_back(t.out);
+            out.push_back(withRecordedRun(t, ticks));
         }
         return out;
+    }
+
+    /// What the racer's recorded run shows: its 10 m splits and its reaction to the gun.
+    RaceSimRacer withRecordedRun(const Tracked& t, int ticks) const {
+        RaceSimRacer r = t.out;
+        if (!t.object || !t.att) {
+            return r;
+        }
+        const PlayerAttributes& a = *t.att;
+        // A ghost's recording is its stored run, as long as it is; a live racer's ends here.
+        const int length = r.finishTime ? a.pathLength : std::max(ticks, a.pathLength);
+        const RunAnalysis run =
+            RunAnalysis::ofRacer(a, options.raceEvent, length, r.finishTime.value_or(-1.0f));
+        r.splits10m = run.splits();
+        r.reactionTime = run.reactionTime();
+        return r;
     }
 
     /// The back-end racer of the live race with racer ID `id`.
@@ -535,6 +552,12 @@ nlohmann::json racersJson(const std::vector<RaceSimRacer>& racers) {
             r.finishTime ? nlohmann::json(rounded(*r.finishTime)) : nlohmann::json(nullptr);
         j["top_speed"] = rounded(r.topSpeed);
         j["min_energy"] = rounded(r.minEnergy);
+        nlohmann::json splits = nlohmann::json::array();
+        for (const float s : r.splits10m)
+            splits.push_back(rounded(s));
+        j["splits_10m"] = std::move(splits);
+        j["reaction_time"] =
+            r.reactionTime ? nlohmann::json(rounded(*r.reactionTime)) : nlohmann::json(nullptr);
         list.push_back(std::move(j));
     }
     return list;

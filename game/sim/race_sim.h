@@ -63,6 +63,10 @@ struct RaceSimRacer {
     float minEnergy = 100.0f;
     /// For a ghost: the finish time its record was saved with (-1: none).
     float savedTime = -1.0f;
+    /// Cumulative seconds at every 10 m of its recorded run, the last one the finish time
+    /// (empty when it did not finish); seconds from the gun to its first press (none: never).
+    std::vector<float> splits10m;
+    std::optional<float> reactionTime;
 };
 
 /// One race as run.
@@ -114,9 +118,10 @@ class RaceSim {
 
 /// The sim's output as one JSON text:
 /// {"event": "100m", "races": [{"seed": 1, "wall_ms": 12.5, "sim_s": 10.3, "racers": [{"role":
-/// "player", "lane": 5, "finish_time": 10.42, "top_speed": 24.1, "min_energy": 71.0}]}]}; a
-/// racer that did not finish has "finish_time": null. A replay adds "replay" (racers in the
-/// same shape) to its race.
+/// "player", "lane": 5, "finish_time": 10.42, "top_speed": 24.1, "min_energy": 71.0,
+/// "splits_10m": [1.93, 3.05, ..., 10.42], "reaction_time": 0.18}]}]}; a racer that did not
+/// finish has "finish_time": null and no splits, one that never pressed "reaction_time": null.
+/// A replay adds "replay" (racers in the same shape) to its race.
 std::string raceSimJson(int raceEvent, const std::vector<RaceSimRace>& races);
 
 /// The same as plain lines for people.

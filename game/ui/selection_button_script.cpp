@@ -147,6 +147,9 @@ void SelectionButtonScript::setFromRecord(const std::string& _id, const RacerRec
     const auto pieces = engine::split(_id, '_');
     displayName = pieces.size() > 1 ? pieces[1] : std::string();
     setChildText("NameText", racerName);
+    // Named after its racer, so a script (or a test) can pick this racer out of the list.
+    const bool ghost = list && list->isGhostList();
+    object().setName(std::string(ghost ? GHOST_BUTTON_PREFIX : RACER_BUTTON_PREFIX) + racerName);
     time = isRaceEvent(raceEvent) ? engine::formatFloat(record.personalBests[raceEvent])
                                   : std::string(NO_TIME);
     const float value = timeValue();

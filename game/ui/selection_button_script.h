@@ -37,6 +37,10 @@ class SelectionButtonScript : public engine::Cloneable<SelectionButtonScript> {
     /// What the tooltip shows before the creator's display name, and for how long.
     static constexpr std::string_view MADE_BY = "设置者 ";
     static constexpr float TOOLTIP_SECONDS = 3.0f;
+    /// A racer button is named this and its racer's name: "Racer Button Ann" in the player
+    /// list, "Ghost Button Ann" in the ghost list.
+    static constexpr std::string_view RACER_BUTTON_PREFIX = "Racer Button ";
+    static constexpr std::string_view GHOST_BUTTON_PREFIX = "Ghost Button ";
     /// Name of the delete control under each racer button.
     static constexpr std::string_view DELETE_BUTTON = "Delete Button";
     /// setColor states.
@@ -62,7 +66,7 @@ class SelectionButtonScript : public engine::Cloneable<SelectionButtonScript> {
     /// is not an event shows no time). False, with the reason logged and nothing but `id`
     /// changed, when the record is absent or does not parse.
     bool setFromRacer(const std::string& _id, int raceEvent);
-    /// Fills the button from a record already read.
+    /// Fills the button from a record already read, and names it after the racer.
     void setFromRecord(const std::string& _id, const RacerRecord& record, int raceEvent);
     /// Bound to the click: selects or deselects within the list's bounds.
     void toggle();

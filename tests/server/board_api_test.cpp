@@ -1,8 +1,14 @@
 // The leaderboard service's requests over real HTTP on loopback.
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "engine/text/number_text.h"
+#include "game/racer/racer_data.h"
+#include "game/racer/upload_package.h"
 #include "server/sample_upload.h"
+#include "server/upload_check.h"
 #include "tests/server/board_fixture.h"
 
 namespace board::testing {
@@ -204,6 +210,58 @@ TEST_F(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
     EXPECT_EQ(get("/v1/leaderboards/0/entries/" + b.playerId, a.token).status, 404);
     EXPECT_EQ(get("/v1/leaderboards/3/entries/" + a.playerId, a.token).status, 404);
     EXPECT_EQ(get("/v1/leaderboards/3/entries/no-such-player", a.token).status, 404);
+}
+
+/// A believable 100m in `time` seconds whose legs first go down at tick `firstPress` (-1:
+/// never), then in turn every ten ticks.
+std::string runFirstPressedAt(int firstPress, float time, const std::string& racerName) {
+    const int ticks = static_cast<int>(time * 100.0f) + 1;
+    std::string run = SampleUpload::evenRun(ticks, UploadCheck::DISTANCE[1] / time);
+    run = run.substr(0, run.rfind(':', run.rfind(':') - 1));  // without the two input lists
+    std::string right, left;
+    for (int i = 0; i < ticks; ++i) {
+        const bool pressing = firstPress >= 0 && i >= firstPress;
+        const bool rightTurn = ((i - firstPress) / 10) % 2 == 0;
+        right += pressing && rightTurn ? "1," : "0,";
+        left += pressing && !rightTurn ? "1," : "0,";
+    }
+    game::UploadPackage p;
+    p.raceEvent = 1;
+    p.personalBest = time;
+    p.racerName = racerName;
+    p.racerData = game::RacerData{SampleUpload::racerRecord(racerName, 1, time),
+                                  run + ":" + right + ":" + left}
+                      .encode();
+    return p.encode().value();
+}
+
+TEST_F(BoardApi, AnEntrysReactionTimeIsTakenFromItsUploadedRun) {
+    const struct {
+        int firstPress;
+        std::optional<double> shown;
+    } cases[] = {{17, 0.17}, {-1, std::nullopt}, {0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstPress);
+        startService(ServiceLimits{});
+        const Signed a = signIn("device-a");
+        const Reply r = uploadPackage(a, runFirstPressedAt(c.firstPress, 10.5f, "Ann"));
+        ASSERT_EQ(r.status, 200) << r.body.dump();
+        const json entries = page(a, 1);
+        ASSERT_EQ(entries.size(), 1u);
+        const Reply own = get("/v1/leaderboards/1/me", a.token);
+        const Reply one = get("/v1/leaderboards/1/entries/" + a.playerId, a.token);
+        for (const json& entry : {entries[0], own.body, one.body}) {
+            if (c.shown)
+                EXPECT_NEAR(entry["reaction_time"].get<double>(), *c.shown, 1e-6) << entry.dump();
+            else
+                EXPECT_TRUE(entry["reaction_time"].is_null()) << entry.dump();
+        }
+    }
+    // A slower run later leaves the entry, and its reaction, as they were.
+    const Signed a = signIn("device-a");
+    ASSERT_EQ(uploadPackage(a, runFirstPressedAt(25, 10.0f, "Ann")).status, 200);
+    ASSERT_EQ(uploadPackage(a, runFirstPressedAt(40, 11.0f, "Ann")).status, 200);
+    EXPECT_NEAR(page(a, 1)[0]["reaction_time"].get<double>(), 0.25, 1e-6);
 }
 
 TEST_F(BoardApi, OwnEntryGivesThePlace) {

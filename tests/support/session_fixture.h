@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/automation/automation_script.h"
 
 #include "engine/input/input_injector.h"
 #include "game/scene/game_session.h"
@@ -15,10 +20,11 @@ namespace game::test_support {
 
 /// A fresh data folder under /tmp, removed with everything in it at the end of the test.
 class TempDataDir {
-public:
+  public:
     TempDataDir() {
         char pattern[] = "/tmp/sprint-test-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        if (mkdtemp(pattern) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
     }
     ~TempDataDir() {
@@ -29,7 +35,7 @@ public:
     TempDataDir& operator=(const TempDataDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -39,20 +45,36 @@ inline constexpr float FRAME_DT = 1.0f / 60.0f;
 /// Runs the game's start-up in a data folder that outlives single sessions, so a test can
 /// start the game, change the store, and start it again.
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     /// A new session on the test's data folder (the previous one is closed first).
-    GameSession& startGame(int frames = 1) {
+    GameSession& startGame(int frames = 1,
+                           std::optional<engine::AutomationScript> script = std::nullopt) {
         session_.reset();
         SessionOptions options;
         options.dataDir = dir_.path();
         options.recordLog = true;
+        options.seed = seed_;
+        options.script = std::move(script);
         session_ = std::make_unique<GameSession>(options);
         runFrames(frames);
         return *session_;
     }
-    void runFrames(int frames) {
-        for (int i = 0; i < frames; ++i) session_->runFrame(FRAME_DT);
+    /// Starts the game with the automation script `text` and plays until the script ends
+    /// (or `maxFrames` pass); the script's failure message, "" when it passed.
+    std::string playScript(std::string_view text, int maxFrames = 60 * 120) {
+        startGame(0, engine::AutomationScript::parse(text));
+        for (int i = 0; i < maxFrames && !session_->quitRequested(); ++i)
+            session_->runFrame(FRAME_DT);
+        if (!session_->quitRequested())
+            return "the script did not end within " + std::to_string(maxFrames) + " frames";
+        return session_->scriptFailure();
     }
+    void runFrames(int frames) {
+        for (int i = 0; i < frames; ++i)
+            session_->runFrame(FRAME_DT);
+    }
+    /// The seed of the game's random numbers in the sessions started from now on.
+    void useSeed(std::uint32_t seed) { seed_ = seed; }
     /// Closes the running session (its store commits and closes).
     void stopGame() { session_.reset(); }
     GameSession& session() { return *session_; }
@@ -76,9 +98,10 @@ protected:
         ASSERT_FALSE(person_.key(code, false));
     }
 
-private:
+  private:
     TempDataDir dir_;
     std::unique_ptr<GameSession> session_;
+    std::uint32_t seed_ = SessionOptions{}.seed;
     // After the session: its gamepads go before SDL's events close.
     engine::InputInjector person_;
 };

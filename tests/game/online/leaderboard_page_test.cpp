@@ -20,19 +20,19 @@ TEST(LeaderboardPageTest, TimesAreStoredNegatedInTenThousandthsAndReadBack) {
     EXPECT_GT(LeaderboardPage::encodeTime(9.5f), LeaderboardPage::encodeTime(9.6f));
 }
 
-TEST(LeaderboardPageTest, EveryEntryEndsInAColonAndHasSixStarFields) {
+TEST(LeaderboardPageTest, EveryEntryEndsInAColonAndHasSevenStarFields) {
     const std::vector<LeaderboardPage::Entry> entries = {
-        {"p0", 0, "Ann", -98760, "Bolt", "2026-01-02"},
+        {"p0", 0, "Ann", -98760, "Bolt", "2026-01-02", "0.17"},
         {"p1", 1, "Bea", -99000, "Dash", ""},
         {"p2", 2, "Cy", -100000, "", ""},
     };
     const std::string page = LeaderboardPage::encode(entries);
-    EXPECT_EQ(page.substr(0, page.find(':')), "p0*0*Ann*-98760*Bolt*2026-01-02");
+    EXPECT_EQ(page.substr(0, page.find(':')), "p0*0*Ann*-98760*Bolt*2026-01-02*0.17");
     const auto pieces = engine::split(page, ':');
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(pieces.back(), "");
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(engine::split(pieces[i], '*').size(), 6u) << i;
+        EXPECT_EQ(engine::split(pieces[i], '*').size(), 7u) << i;
     EXPECT_EQ(LeaderboardPage::encode({}), "");
 }
 
@@ -40,7 +40,7 @@ TEST(LeaderboardPageTest, SeparatorsInsideNamesCannotSplitAnEntry) {
     const std::string page = LeaderboardPage::encode({{"p:0", 3, "A*n:n", 1234, "Ra*cer", "1:2"}});
     const auto pieces = engine::split(page, ':');
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0], "p 0*3*A n n*1234*Ra cer*1 2");
+    EXPECT_EQ(pieces[0], "p 0*3*A n n*1234*Ra cer*1 2*");
 }
 
 }  // namespace

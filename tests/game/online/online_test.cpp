@@ -13,11 +13,13 @@
 
 #include "engine/text/split.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/online/leaderboard_entry_button_controller.h"
 #include "game/online/leaderboard_manager.h"
 #include "game/online/leaderboard_page.h"
 #include "game/online/play_fab_manager.h"
+#include "game/online/rival_finder.h"
 #include "game/racer/paths_for_event_record.h"
 #include "game/racer/player_attributes.h"
 #include "game/racer/racer_data.h"
@@ -28,6 +30,9 @@
 #include "game/scene/racer_factory.h"
 #include "game/shell/global_controller.h"
 #include "game/shell/pref_keys.h"
+#include "game/shell/welcome_manager.h"
+#include "game/ui/selection_button_script.h"
+#include "game/ui/selection_list_script.h"
 #include "game/ui/tooltip_controller.h"
 #include "server/upload_check.h"
 #include "tests/game/online/fake_board.h"
@@ -415,16 +420,19 @@ class LeaderboardScreenTest : public OnlineTest {
         return !shown(lbm->loadingIcon);
     }
     /// A racer data text a download can be rebuilt from: `name`, best times 6.5, 9.9, 20.5
-    /// and 45 s, and a run of `ticks` ticks at `speed` units a second.
+    /// and 45 s, and a run of `ticks` ticks at `speed` units a second, the right leg held from
+    /// tick `firstPress` on (-1: never pressed).
     std::string validRacerData(const std::string& name = "Racer4", int ticks = 30,
-                               float speed = 1.0f) {
+                               float speed = 1.0f, int firstPress = -1) {
         auto racer = gc().racerStore().factory().makeRacer();
         auto& a = *racer->getComponent<PlayerAttributes>();
         a.racerName = name;
         a.setPaths(ticks);
         a.pathLength = ticks;
-        for (int i = 0; i < ticks; ++i)
+        for (int i = 0; i < ticks; ++i) {
             (*a.velMagPath)[static_cast<std::size_t>(i)] = speed;
+            (*a.rightInputPath)[static_cast<std::size_t>(i)] = firstPress >= 0 && i >= firstPress;
+        }
         *a.personalBests = {6.5f, 9.9f, 20.5f, 45.0f};
         a.finishTime = static_cast<float>(ticks) / 100.0f;
         const RacerData data{
@@ -442,14 +450,15 @@ class LeaderboardScreenTest : public OnlineTest {
         ASSERT_FALSE(real->url().empty()) << "sprint-board did not start";
     }
     /// An upload package the service believes: `seconds` on `raceEvent` at an even pace.
-    std::string believableRun(int raceEvent, float seconds, const std::string& racerName) {
+    std::string believableRun(int raceEvent, float seconds, const std::string& racerName,
+                              int firstPress = -1) {
         const int ticks = static_cast<int>(std::ceil(static_cast<double>(seconds) * 100.0));
         UploadPackage p;
         p.raceEvent = raceEvent;
         p.personalBest = seconds;
         p.racerName = racerName;
-        p.racerData =
-            validRacerData(racerName, ticks, board::UploadCheck::DISTANCE[raceEvent] / seconds);
+        p.racerData = validRacerData(racerName, ticks,
+                                     board::UploadCheck::DISTANCE[raceEvent] / seconds, firstPress);
         return p.encode().value();
     }
     /// Fills `raceEvent` of the real service as the fake's boards are: place p is "Player<p>"
@@ -774,8 +783,9 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     EXPECT_EQ(lbm->entriesOnPage, 11);
     EXPECT_FALSE(lbm->yourRankButton->interactable);  // no entry of ours yet
 
-    // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top.
-    const std::string pkg = believableRun(1, 9.9f, "Even");
+    // An even 100m run of 9.9 s (200 units), as the race saves it, goes to the top; its legs
+    // went 0.18 s after the gun.
+    const std::string pkg = believableRun(1, 9.9f, "Even", 18);
     gc().startRoutine(gc().handleLeaderboardSend(pkg, 1));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(adapter().leaderboardSent);
@@ -788,6 +798,9 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     EXPECT_EQ(rowText(0, "Text_Racername"), "Even");
     EXPECT_EQ(rowText(1, "Text_Score"), "10.000 sec");
     EXPECT_EQ(rowText(1, "Text_Username"), "Player0");
+    // The service read the reactions out of the runs: Player0's never pressed a leg.
+    EXPECT_EQ(rowText(0, "Text_Reaction"), "反应 0.18");
+    EXPECT_EQ(rowText(1, "Text_Reaction"), "");
 
     ASSERT_TRUE(rowButton(0)->click());
     ASSERT_TRUE(settle());
@@ -795,6 +808,82 @@ TEST_F(RealServiceTest, TakesARunAndGivesItBackAsAGhost) {
     const auto saved = RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].rfind("Even_" + adapter().thisUserDisplayName + "_", 0), 0u) << saved[0];
+}
+
+// --- the rival on the setup screen ------------------------------------------------------------
+
+class RivalTest : public LeaderboardScreenTest {
+  protected:
+    /// A person's click at the middle of `object` on screen.
+    void click(const engine::GameObject& object) {
+        const glm::vec2 at = sdl(engine::RectTransform::screenRectOf(object).center());
+        EXPECT_FALSE(person().pointerButton(at, true));
+        EXPECT_FALSE(person().pointerButton(at, false));
+        runFrames(2);
+    }
+    /// Past the welcome window to the setup screen.
+    void toSetupScreen() {
+        runFrames(30);
+        const auto welcome = gc().welcomeManager->window;
+        if (welcome && welcome->activeSelf())
+            click(*welcome->findChild("Welcome Close Button"));
+        gc().goSetupScreen();
+        runFrames(40);
+        ASSERT_TRUE(gc().SetupScreen->activeSelf());
+    }
+    /// A person's click on the Rival Button, then frames until the finder has spoken.
+    std::string pressRival() {
+        RivalFinder& finder = *gc().SetupScreen->getComponent<RivalFinder>();
+        finder.lastNotice.clear();
+        click(*gc().SetupScreen->findChild("Rival Button"));
+        EXPECT_TRUE(runUntil([&] { return !finder.lastNotice.empty(); }));
+        settle();
+        return finder.lastNotice;
+    }
+    std::vector<std::string> savedGhosts() {
+        return RacerIdList(prefs(), RacerIdList::SAVED_RACER_MEMORY).ids();
+    }
+    bool selectedGhost(const std::string& id) {
+        const auto button = gc().ghostSelectButtonList->getButtonScript(id);
+        return button && button->selected;
+    }
+};
+
+TEST_F(RivalTest, OneClickAddsTheEntryJustAboveOnceAndSaysWhyWhenThereIsNone) {
+    startReal();
+    start(real->url());
+    ASSERT_TRUE(adapter().loggedIn);
+    seedPlayers(1, 5, 10.0f);  // places 0 to 4: 10.00 s to 10.04 s
+    toSetupScreen();
+    EXPECT_EQ(pressRival(), RivalFinder::NO_PLACE_TEXT) << "no time of ours on the board yet";
+    EXPECT_TRUE(savedGhosts().empty());
+
+    gc().startRoutine(gc().handleLeaderboardSend(believableRun(1, 10.025f, "Me"), 1));
+    ASSERT_TRUE(settle());  // place 3, behind Racer2's 10.02 s
+    EXPECT_EQ(pressRival(), std::string(RivalFinder::ADDED_TEXT) + "Racer2");
+    const auto saved = savedGhosts();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("Racer2_Player2_", 0), 0u) << saved[0];
+    EXPECT_TRUE(selectedGhost(saved[0])) << "ready to race";
+
+    // The same entry again: kept from the first download, selected, not downloaded twice.
+    gc().ghostSelectButtonList->getButtonScript(saved[0])->toggle(false);
+    EXPECT_EQ(pressRival(), std::string(RivalFinder::ADDED_TEXT) + "Racer2");
+    EXPECT_EQ(savedGhosts(), saved);
+    EXPECT_TRUE(selectedGhost(saved[0]));
+
+    gc().startRoutine(gc().handleLeaderboardSend(believableRun(1, 9.95f, "Me"), 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(pressRival(), RivalFinder::FIRST_TEXT);
+    EXPECT_EQ(savedGhosts(), saved);
+}
+
+TEST_F(RivalTest, OfflineItSaysSo) {
+    start(unreachableUrl());
+    ASSERT_TRUE(adapter().loginError);
+    toSetupScreen();
+    EXPECT_EQ(pressRival(), RivalFinder::OFFLINE_TEXT);
+    EXPECT_TRUE(savedGhosts().empty());
 }
 
 }  // namespace

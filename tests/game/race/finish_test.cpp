@@ -200,6 +200,29 @@ TEST_F(FinishTest, SheetLinesOfPlayerBotAndGhost) {
     EXPECT_EQ(player->getComponent<PlayerAnimationV2>()->routineCount(), 1u);
 }
 
+TEST_F(FinishTest, ThePlayersLineShowsItsReactionToTheGunOrItsFalseStart) {
+    struct Case {
+        int firstPress;  // race tick of the first press; -1: none
+        const char* shown;
+    };
+    const Case cases[] = {{23, "  反应 0.23 s</b>"},
+                          {0, "  <color=red>抢跑</color></b>"},
+                          {-1, "个人最好</color></b>"}};
+    for (const Case& c : cases) {
+        auto player = racer("Player", "Ann", 12.0f);
+        auto& att = *player->getComponent<PlayerAttributes>();
+        att.setPaths(PlayerAttributes::DEFAULT_PATH_LENGTH);
+        if (c.firstPress >= 0)
+            (*att.leftInputPath)[static_cast<std::size_t>(c.firstPress)] = 1;
+        setUpRace(player);
+        rm->raceTime = 10.4567f;
+        rm->raceTick = 1046;
+        rm->addFinisher(player);
+        const std::string s = sheet();
+        EXPECT_TRUE(s.ends_with(c.shown)) << s;
+    }
+}
+
 TEST_F(FinishTest, ReplayWritesNoSheetAndKeepsBests) {
     auto player = racer("Ghost", "Ann", 9.0f);
     setUpRace(player);

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
+#include <string>
 
+#include "engine/anim/animator.h"
+#include "engine/anim/runner_controller.h"
 #include "game/online/play_fab_manager.h"
 #include "game/racer/text_reader.h"
 #include "tests/game/racer/racer_fixture.h"
@@ -123,15 +127,12 @@ TEST_F(PlayerAttributesTest, RandomAnimationsMirrorArmsOnlyForBots) {
         for (int i = 0; i < 20; ++i) {
             auto racer = makeRacer(tag);
             PA& a = attributesOf(racer);
-            a.animatorControllers = 3;
             a.setAnimations(PA::RANDOM);
             EXPECT_GE(a.armSpeedFlexL, 0.9f);
             EXPECT_LE(a.armSpeedFlexL, 1.1f);
             EXPECT_FLOAT_EQ(a.armSpeedExtendL, 2.0f - a.armSpeedFlexL);
             EXPECT_FLOAT_EQ(a.armSpeedExtendR, 2.0f - a.armSpeedFlexR);
             EXPECT_TRUE(a.leadLeg == 0 || a.leadLeg == 1);
-            EXPECT_TRUE(a.animatorNum >= 0 && a.animatorNum < 3);
-            EXPECT_EQ(a.animator, a.animatorNum);
             if (bot) {
                 EXPECT_EQ(a.armSpeedFlexR, a.armSpeedFlexL) << tag;
                 EXPECT_EQ(a.armSpeedExtendR, a.armSpeedExtendL) << tag;
@@ -142,21 +143,48 @@ TEST_F(PlayerAttributesTest, RandomAnimationsMirrorArmsOnlyForBots) {
     }
 }
 
-TEST_F(PlayerAttributesTest, AnimationsFromThisApplyTheHeldStyleOnly) {
-    auto racer = makeRacer();
-    PA& a = attributesOf(racer);
-    a.animatorControllers = 4;
-    a.animatorNum = 2;
-    a.leadLeg = 1;
-    a.armSpeedFlexL = 0.95f;
-    a.setAnimations(PA::FROM_THIS);
-    EXPECT_EQ(a.animator, 2);
-    EXPECT_EQ(a.leadLeg, 1);
-    EXPECT_EQ(a.armSpeedFlexL, 0.95f);
-    // A style the template does not have (a record from elsewhere) keeps the one playing.
-    a.animatorNum = 9;
-    a.setAnimations(PA::FROM_THIS);
-    EXPECT_EQ(a.animator, 2);
+// The name of the running style the racer's animator plays ("" for none).
+std::string playedStyle(const engine::Ref<engine::GameObject>& racer) {
+    const auto animator = racer->getComponent<engine::Animator>();
+    return animator && animator->controller() ? std::string(animator->controller()->name()) : "";
+}
+
+std::string styleName(int animatorNum) {
+    return std::string(engine::RunnerController::styles().at(animatorNum)->name());
+}
+
+TEST_F(PlayerAttributesTest, EveryRacerRunsTheStyleItDrew) {
+    // Bots draw a style each; the animator plays the drawn one, and so does the field racer
+    // the race set-up copies from it.
+    std::set<std::string> seen;
+    for (int i = 0; i < 30; ++i) {
+        auto bot = makeRacer("Bot (Back End)");
+        PA& a = attributesOf(bot);
+        a.setAnimations(PA::RANDOM);
+        ASSERT_TRUE(a.animatorNum >= 0 && a.animatorNum < 2) << a.animatorNum;
+        EXPECT_EQ(playedStyle(bot), styleName(a.animatorNum));
+        EXPECT_EQ(playedStyle(world.scene.instantiate(bot)), styleName(a.animatorNum));
+        seen.insert(playedStyle(bot));
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"Drive", "Bounce"}));
+
+    // A stored racer runs its stored style; a style the template does not have is a record
+    // the game cannot have written, and is not loaded.
+    for (const int stored : {1, 0, 7}) {
+        auto racer = makeRacer();
+        PA& a = attributesOf(racer);
+        a.id = "Sam__00000000" + std::to_string(stored);
+        a.animatorNum = stored;
+        a.setPaths(0);
+        ASSERT_TRUE(store.saveRacer(racer, RacerStore::ALL_EVENTS, {}, false, false));
+        auto loaded = store.loadRacer(a.id, 1, "Ghost (Back End)", false, false);
+        if (stored == 7) {
+            EXPECT_FALSE(loaded);
+            continue;
+        }
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(playedStyle(loaded), styleName(stored)) << stored;
+    }
 }
 
 TEST_F(PlayerAttributesTest, SetPathsReplacesAllElevenArraysWithZeros) {
@@ -231,11 +259,11 @@ TEST_F(CopySectionsTest, GhostDataSharesEveryRecordingArray) {
     EXPECT_EQ(dst().sphere2Prog, src().sphere2Prog);
 }
 
-TEST_F(CopySectionsTest, ClothingCopiesColoursAndLeavesTheBodyMesh) {
+TEST_F(CopySectionsTest, ClothingCopiesEveryArticleTheBodyIncluded) {
     dst().copyAttributesFromOther(source, "clothing");
     EXPECT_EQ(dst().topMeshNumber, 3);
-    EXPECT_EQ(dst().dummyMeshNumber, 0);
-    EXPECT_EQ(dst().dummyMaterialNumber, 0);
+    EXPECT_EQ(dst().dummyMeshNumber, 5);
+    EXPECT_EQ(dst().dummyMaterialNumber, 6);
     EXPECT_EQ(dst().dummyRGB, src().dummyRGB);
     src().topRGB[0] = 0.9f;
     EXPECT_EQ(dst().topRGB[0], 0.1f);
@@ -251,7 +279,7 @@ TEST_F(CopySectionsTest, SectionsCopyOnlyTheirFields) {
     dst().copyAttributesFromOther(source, "animation properties");
     EXPECT_EQ(dst().animatorNum, 1);
     EXPECT_EQ(dst().armSpeedFlexR, 1.05f);
-    EXPECT_EQ(dst().animator, -1);  // copying applies nothing
+    EXPECT_EQ(playedStyle(target), "Drive");  // copying applies nothing
     EXPECT_NE(dst().pathLength, 4);
 
     auto untouched = makeRacer();

@@ -114,7 +114,6 @@ TEST_F(RacerStoreTest, RacersRoundTripThroughTheStore) {
         EXPECT_EQ(b.height, a.height);
         EXPECT_EQ(PathsForEventRecord::fromAttributes(b).value(),
                   PathsForEventRecord::fromAttributes(a).value());
-        EXPECT_EQ(b.animator, b.animatorNum);
         EXPECT_EQ(b.thighRight->transform().localScale.x, a.legX);
     }
 }

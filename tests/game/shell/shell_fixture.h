@@ -15,6 +15,23 @@
 
 namespace game::test_support {
 
+/// Runs the player's racer over the line with a steady rhythm of the two legs: `strides`
+/// pairs of presses, then up to `finishWait` seconds for the results screen.
+inline std::string runToTheFinish(int strides = 60, int finishWait = 10) {
+    return "wait-until race-status 3 10\nwait 0.2\nrepeat " + std::to_string(strides) + R"(
+  hold R
+  wait 0.1
+  release R
+  wait 0.05
+  hold L
+  wait 0.1
+  release L
+  wait 0.05
+end
+wait-until screen "Finish Screen" )" +
+           std::to_string(finishWait) + "\n";
+}
+
 /// A game past its start-up (the empty screen uncovered), with helpers to store racers, press
 /// keys and wait for screens.
 class ShellTest : public SessionTest {
@@ -68,7 +85,6 @@ class ShellTest : public SessionTest {
             tasks().addTask(TaskManager::LOAD_SELECTED_RACERS);
         gc().startNewRace();
     }
-
 
     /// Runs frames until `screen` is shown and uncovered; false after `maxFrames`.
     bool runUntilScreen(const std::string& screen, int maxFrames = 200) {

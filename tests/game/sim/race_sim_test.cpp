@@ -1,5 +1,6 @@
 // The sim's report: its JSON shape, races that do not end with every racer home, and the
 // command line's answers to bad flags.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "game/racer/player_attributes.h"
 #include "game/sim/race_sim.h"
 
 namespace game {
@@ -16,7 +18,7 @@ namespace {
 
 void expectRacerShape(const nlohmann::json& r) {
     ASSERT_TRUE(r.is_object());
-    EXPECT_EQ(r.size(), 5u) << r.dump();
+    EXPECT_EQ(r.size(), 7u) << r.dump();
     ASSERT_TRUE(r.contains("role"));
     const std::string role = r["role"];
     EXPECT_TRUE(role == "player" || role == "bot" || role == "ghost") << role;
@@ -24,6 +26,19 @@ void expectRacerShape(const nlohmann::json& r) {
     EXPECT_TRUE(r["finish_time"].is_number() || r["finish_time"].is_null());
     EXPECT_TRUE(r["top_speed"].is_number());
     EXPECT_TRUE(r["min_energy"].is_number());
+    EXPECT_TRUE(r["reaction_time"].is_number() || r["reaction_time"].is_null());
+    ASSERT_TRUE(r["splits_10m"].is_array());
+    if (r["finish_time"].is_null()) {
+        EXPECT_TRUE(r["splits_10m"].empty());
+    } else {
+        ASSERT_FALSE(r["splits_10m"].empty());
+        EXPECT_EQ(r["splits_10m"].back(), r["finish_time"]) << "the last split is the finish";
+        double previous = 0.0;
+        for (const auto& s : r["splits_10m"]) {
+            EXPECT_GT(s.get<double>(), previous) << r.dump();
+            previous = s.get<double>();
+        }
+    }
 }
 
 void expectRaceShape(const nlohmann::json& race) {
@@ -41,8 +56,8 @@ TEST(RaceSimJson, HasTheDocumentedShape) {
     race.seed = 3;
     race.wallMs = 12.5;
     race.simSeconds = 10.3f;
-    race.racers.push_back({"player", 5, 10.42f, 1042, 24.1f, 71.0f, -1.0f});
-    race.racers.push_back({"bot", 4, std::nullopt, -1, 3.0f, 99.5f, -1.0f});
+    race.racers.push_back({"player", 5, 10.42f, 1042, 24.1f, 71.0f, -1.0f, {5.3f, 10.42f}, 0.18f});
+    race.racers.push_back({"bot", 4, std::nullopt, -1, 3.0f, 99.5f, -1.0f, {}, std::nullopt});
     const nlohmann::json j = nlohmann::json::parse(raceSimJson(RACE_EVENT_100M, {race}));
 
     EXPECT_EQ(j.size(), 2u);
@@ -58,6 +73,9 @@ TEST(RaceSimJson, HasTheDocumentedShape) {
     EXPECT_EQ(r["racers"][0]["lane"], 5);
     EXPECT_NEAR(r["racers"][0]["finish_time"].get<double>(), 10.42, 1e-9);
     EXPECT_TRUE(r["racers"][1]["finish_time"].is_null()) << "a racer that did not finish";
+    EXPECT_EQ(r["racers"][0]["splits_10m"], nlohmann::json::parse("[5.3, 10.42]"));
+    EXPECT_NEAR(r["racers"][0]["reaction_time"].get<double>(), 0.18, 1e-9);
+    EXPECT_TRUE(r["racers"][1]["reaction_time"].is_null()) << "a racer that never pressed";
 }
 
 TEST(RaceSimJson, EveryEventIsNamedAsOnTheCommandLine) {
@@ -84,9 +102,15 @@ TEST(RaceSim, APlayerWhoNeverRunsIsReportedUnfinishedAndTheRaceStillEnds) {
     EXPECT_EQ(race.racers[0].role, "player");
     EXPECT_FALSE(race.racers[0].finishTime.has_value());
     EXPECT_FLOAT_EQ(race.racers[0].topSpeed, 0.0f);
+    EXPECT_FALSE(race.racers[0].reactionTime.has_value()) << "it never pressed";
     for (std::size_t k = 1; k < race.racers.size(); ++k) {
         EXPECT_EQ(race.racers[k].role, "bot");
         EXPECT_TRUE(race.racers[k].finishTime.has_value());
+        // A bot goes off on its drawn reaction, well after the gun; six splits in a 60m.
+        ASSERT_TRUE(race.racers[k].reactionTime.has_value());
+        EXPECT_GT(*race.racers[k].reactionTime, 0.01f);
+        EXPECT_LT(*race.racers[k].reactionTime, 0.5f);
+        EXPECT_EQ(race.racers[k].splits10m.size(), 6u);
     }
     // Ended once the bots were home, not at the 90 s limit.
     EXPECT_LT(race.simSeconds, options.timeLimit / 2.0f);
@@ -187,6 +211,46 @@ TEST(SprintSimCommandLine, JsonIsOneObjectOfTheDocumentedShape) {
         expectRaceShape(race);
         EXPECT_EQ(race["racers"].size(), 2u);
         EXPECT_TRUE(race["replay"].is_array());
+    }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(RaceSim, AReplayShowsTheSameSplitsAndReactionsAsTheLiveRace) {
+    RaceSimOptions options;
+    options.raceEvent = RACE_EVENT_100M;
+    options.bots = 3;
+    options.difficulty = 1.0f;
+    options.seed = 7;
+    options.replay = true;
+    RaceSim sim(options);
+    const RaceSimRace race = sim.runRace();
+    ASSERT_EQ(race.replay.size(), race.racers.size());
+    for (const RaceSimRacer& live : race.racers) {
+        SCOPED_TRACE(live.role + " in lane " + std::to_string(live.lane));
+        const auto replayed =
+            std::find_if(race.replay.begin(), race.replay.end(),
+                         [&](const RaceSimRacer& r) { return r.lane == live.lane; });
+        ASSERT_NE(replayed, race.replay.end());
+        ASSERT_EQ(replayed->splits10m.size(), 10u);
+        ASSERT_EQ(live.splits10m.size(), 10u);
+        // The last split is the time each was credited with; the others come from the run.
+        for (std::size_t k = 0; k + 1 < live.splits10m.size(); ++k)
+            EXPECT_FLOAT_EQ(replayed->splits10m[k], live.splits10m[k]) << "split " << k;
+        EXPECT_EQ(replayed->reactionTime, live.reactionTime);
+    }
+    // The replay's racers kept their energy as they ran: from full, spent by the finish.
+    for (const auto& racer : sim.fieldRacers()) {
+        ASSERT_TRUE(racer);
+        const auto att = racer->getComponent<PlayerAttributes>();
+        ASSERT_TRUE(att->energyPath) << racer->tag();
+        ASSERT_GE(att->energyPath->size(), static_cast<std::size_t>(att->pathLength));
+        EXPECT_FLOAT_EQ(att->energyPath->front(), 100.0f);
+        EXPECT_LT((*att->energyPath)[static_cast<std::size_t>(att->pathLength) - 1], 100.0f);
     }
 }
 
