@@ -83,6 +83,15 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
         case Kind::Click:
             co_await click(cmd);
             break;
+        case Kind::ClickIfShown:
+            // A person closes a window that came up, and goes on when none did.
+            if (const Ref<Selectable> control = findControl<Selectable>(scene_, cmd.target);
+                control && control->isActiveAndEnabled() && control->isInteractable()) {
+                co_await click(cmd);
+            } else {
+                info(fmt::format("automation: line {}: \"{}\" is not shown", cmd.line, cmd.target));
+            }
+            break;
         case Kind::Type:
             co_await type(cmd);
             break;
@@ -479,8 +488,8 @@ std::optional<std::string> AutomationRunner::expectReadable(const ScriptCommand&
         return std::nullopt;
     }
     const Input* input = scene_.services().input;
-    const glm::vec2 window = input ? glm::vec2(input->windowWidth(), input->windowHeight())
-                                   : glm::vec2(width, height);
+    const glm::vec2 window =
+        input ? glm::vec2(input->windowWidth(), input->windowHeight()) : glm::vec2(width, height);
     // The frame may have more pixels than the window has points.
     const glm::vec2 toPixels(static_cast<float>(width) / std::max(window.x, 1.0f),
                              static_cast<float>(height) / std::max(window.y, 1.0f));

@@ -33,6 +33,7 @@ constexpr std::array COMMANDS = {
         "wait-until", Kind::WaitUntilScreen,
         "wait-until screen \"Screen Name\" [TIMEOUT] | wait-until race-status N [TIMEOUT]"},
     CommandShape{"click", Kind::Click, "click \"Object Name\""},
+    CommandShape{"click-if-shown", Kind::ClickIfShown, "click-if-shown \"Object Name\""},
     CommandShape{"type", Kind::Type, "type \"Object Name\" \"text\""},
     CommandShape{"key-down", Kind::KeyDown, "key-down CODE"},
     CommandShape{"key-up", Kind::KeyUp, "key-up CODE"},
@@ -223,6 +224,7 @@ ScriptCommand parseCommand(const std::vector<Token>& tokens) {
             }
             break;
         case Kind::Click:
+        case Kind::ClickIfShown:
         case Kind::Locate:
         case Kind::ExpectVisible:
             expectArgs(*shape, args, 1, 1);

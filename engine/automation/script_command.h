@@ -12,6 +12,7 @@ struct ScriptCommand {
         WaitUntilScreen,      ///< wait-until screen "Name" [TIMEOUT]
         WaitUntilRaceStatus,  ///< wait-until race-status N [TIMEOUT]
         Click,                ///< click "Object Name"
+        ClickIfShown,         ///< click-if-shown "Object Name": clicked only when it is up
         Type,                 ///< type "Object Name" "text"
         KeyDown,              ///< key-down CODE
         KeyUp,                ///< key-up CODE

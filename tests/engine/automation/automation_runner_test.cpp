@@ -213,6 +213,16 @@ locate "Away Button"
     EXPECT_THAT(r.failureMessage(), HasSubstr("outside the window"));
 }
 
+TEST_F(AutomationRunnerTest, ClickIfShownClicksAControlThatIsUpAndPassesOneThatIsNot) {
+    const AutomationRunner& r = run(R"(click-if-shown "Hidden Button"
+click-if-shown "Locked Button"
+click-if-shown "Start Game Button"
+)");
+    EXPECT_FALSE(r.failed()) << r.failureMessage();
+    EXPECT_EQ(clickFrames.size(), 1u);
+    EXPECT_TRUE(recorder->contains("automation: line 1: \"Hidden Button\" is not shown"));
+}
+
 TEST_F(AutomationRunnerTest, WaitsCountFramesAndGameTime) {
     const AutomationRunner& r = run(R"(wait-frames 3
 click "Start Game Button"

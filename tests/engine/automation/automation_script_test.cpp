@@ -161,6 +161,7 @@ TEST(AutomationScriptParse, EachFaultNamesItsLine) {
         {"pad a sideways", "down or up"},
         {"pad plug", "usage: pad"},
         {"locate", "usage: locate"},
+        {"click-if-shown", "usage: click-if-shown"},
         {"quit now", "got 1 argument"},
         {"repeat", "usage: repeat N ... end (got 0 arguments)"},
         {"repeat 0", "repeat count"},

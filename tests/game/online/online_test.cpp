@@ -826,7 +826,7 @@ class RivalTest : public LeaderboardScreenTest {
         runFrames(30);
         const auto welcome = gc().welcomeManager->window;
         if (welcome && welcome->activeSelf())
-            click(*welcome->findChild("Welcome Close Button"));
+            click(*welcome->findDescendant("Welcome Close Button"));
         gc().goSetupScreen();
         runFrames(40);
         ASSERT_TRUE(gc().SetupScreen->activeSelf());
@@ -835,7 +835,7 @@ class RivalTest : public LeaderboardScreenTest {
     std::string pressRival() {
         RivalFinder& finder = *gc().SetupScreen->getComponent<RivalFinder>();
         finder.lastNotice.clear();
-        click(*gc().SetupScreen->findChild("Rival Button"));
+        click(*gc().SetupScreen->findDescendant("Rival Button"));
         EXPECT_TRUE(runUntil([&] { return !finder.lastNotice.empty(); }));
         settle();
         return finder.lastNotice;

@@ -27,7 +27,6 @@ wait-until screen "Setup Screen"
 click "Start Race Button"
 )" + test_support::runToTheFinish() +
                        R"(wait 8
-click "Unlock Close Button"
 wait 0.5
 click "Analysis Button"
 expect-text "Analysis Summary" "反应: 0.2"

@@ -29,7 +29,7 @@ inline std::string runToTheFinish(int strides = 60, int finishWait = 10) {
   wait 0.05
 end
 wait-until screen "Finish Screen" )" +
-           std::to_string(finishWait) + "\n";
+           std::to_string(finishWait) + "\nclick-if-shown \"Unlock Close Button\"\n";
 }
 
 /// A game past its start-up (the empty screen uncovered), with helpers to store racers, press
