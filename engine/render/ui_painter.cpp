@@ -297,4 +297,12 @@ int UiPainter::paint(Scene& scene, glm::ivec2 framebuffer) {
     return static_cast<int>(vertices_.size() / 6);
 }
 
+void UiPainter::appendLastTriangles(std::vector<glm::vec2>& positions,
+                                    std::vector<glm::vec4>& colors) const {
+    for (const UiVertex& v : vertices_) {
+        positions.push_back(v.position);
+        colors.push_back(v.color);
+    }
+}
+
 }  // namespace engine

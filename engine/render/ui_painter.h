@@ -31,6 +31,9 @@ class UiPainter {
 
     /// Draws into the bound framebuffer of `framebuffer` pixels; returns the quads drawn.
     int paint(Scene& scene, glm::ivec2 framebuffer);
+    /// Appends the last paint's triangles: corners in window pixels and their colours.
+    void appendLastTriangles(std::vector<glm::vec2>& positions,
+                             std::vector<glm::vec4>& colors) const;
 
   private:
     struct UiVertex {
