@@ -29,7 +29,7 @@ struct GlWindow {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         const Uint32 flags =
-            SDL_WINDOW_OPENGL | (kind == WindowKind::Offscreen ? SDL_WINDOW_HIDDEN : 0u);
+            SDL_WINDOW_OPENGL | (kind == WindowKind::Offscreen ? Uint32{SDL_WINDOW_HIDDEN} : 0u);
         window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, flags);
         context = window ? SDL_GL_CreateContext(window) : nullptr;

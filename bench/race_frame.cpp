@@ -1,16 +1,19 @@
 // The windowed race frame: a 100m with eight racers (a rhythm player and seven bots) in the
 // game's own scene (stadium, big screen, race UI), drawn by the game's renderer into a 1280 x 720
-// window and swapped every frame, as the game does; frame_ms is the median wall time from one
-// swap to the next while the race runs (simulation, UI and drawing). Beside it, in the same
-// window and run, a bare SDL2 + epoxy GL program draws exactly the draws the renderer made in
-// one frame of that race (the same meshes, placements and views, one plain lit shader, a
-// full-screen sky, the UI's triangles blended) and swaps. The game's target: frame_ms at most
-// 16.7 and at most 1.3 x the bare frame, on two cores of software GL under Xvfb:
+// window and swapped every frame, as the game does; frame_ms (median) and frame_ms_p95 are the
+// wall times from one swap to the next while the race runs (simulation, UI and drawing), cpu_ms
+// the process's CPU time per frame (the software GL driver's threads included). Beside it, in
+// the same window and run, a bare SDL2 + epoxy GL program draws exactly the draws the renderer
+// made in one frame of that race (the same meshes, instances and views, each view as often as
+// the game draws it, one plain lit shader, a full-screen sky, the UI's triangles blended) and
+// swaps: bare_frame_ms and so on. The game's target: frame_ms at most 16.7 and at most 1.3 x
+// the bare frame, on two cores of software GL under Xvfb:
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/bench_race_frame
 // (scripts/bench runs it so). Without an X display it draws through SDL's offscreen driver.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +43,9 @@ constexpr int BARE_FRAMES = 600;
 
 using Clock = std::chrono::steady_clock;
 
+/// The middle and the 95th percentile of a set of frame times.
 struct Percentiles {
-    double p10 = 0, median = 0, p90 = 0;
+    double median = 0, p95 = 0;
 };
 
 Percentiles percentiles(std::vector<double> ms) {
@@ -49,19 +53,51 @@ Percentiles percentiles(std::vector<double> ms) {
         return {};
     std::sort(ms.begin(), ms.end());
     auto at = [&ms](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
-    return {at(0.1), at(0.5), at(0.9)};
+    return {at(0.5), at(0.95)};
 }
 
-void report(benchmark::State& state, const Percentiles& p, std::size_t frames) {
-    state.counters["frame_ms"] = p.median;
-    state.counters["frame_ms_p10"] = p.p10;
-    state.counters["frame_ms_p90"] = p.p90;
-    state.counters["frames"] = static_cast<double>(frames);
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+/// Each frame's wall time and the process's CPU time in it (every thread, the software GL
+/// driver's included): on a machine shared with other work the CPU time moves less.
+struct FrameClock {
+    std::vector<double> wallMs, cpuMs;
+
+    /// Ends a frame; `counted` keeps its times.
+    void tick(bool counted) {
+        const Clock::time_point now = Clock::now();
+        const double cpu = processCpuMs();
+        if (counted && started_) {
+            wallMs.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+            cpuMs.push_back(cpu - lastCpu_);
+        }
+        last_ = now;
+        lastCpu_ = cpu;
+        started_ = true;
+    }
+
+  private:
+    Clock::time_point last_;
+    double lastCpu_ = 0;
+    bool started_ = false;
+};
+
+/// Puts one program's figures on the benchmark as `prefix`frame_ms, ..._p95 and cpu_ms.
+void report(benchmark::State& state, const std::string& prefix, const FrameClock& clock) {
+    const Percentiles wall = percentiles(clock.wallMs), cpu = percentiles(clock.cpuMs);
+    state.counters[prefix + "frame_ms"] = wall.median;
+    state.counters[prefix + "frame_ms_p95"] = wall.p95;
+    state.counters[prefix + "cpu_ms"] = cpu.median;
+    state.counters[prefix + "frames"] = static_cast<double>(clock.wallMs.size());
 }
 
 /// The game's race, drawn: frame times while the racers run, and one frame's draws.
 struct RaceRun {
-    std::vector<double> frameMs;
+    FrameClock clock;
     engine::FrameRecord record;
     engine::RenderStats stats;
 };
@@ -75,25 +111,34 @@ RaceRun runRace(bench::GlWindow& w) {
     game::RaceSim sim(o);
     engine::Renderer renderer(sim.world().scene, {WIDTH, HEIGHT});
     RaceRun run;
-    std::optional<Clock::time_point> last;
     int running = 0;
+    int mostCameras = 0;
+    bool recording = false;
     // RACE_FRAME_PICTURE=FILE.png keeps the recorded frame as a picture to look at.
     const char* picture = std::getenv("RACE_FRAME_PICTURE");
     const engine::FrameLoop::HookId hook = sim.world().loop.addHook(engine::FrameHook::Render, [&] {
         renderer.render();
-        if (running == RECORDED_RUNNING_FRAME && picture != nullptr)
-            renderer.saveFramebuffer(picture);
+        mostCameras = std::max(mostCameras, renderer.stats().cameras);
+        if (recording) {
+            // A camera drawn every few frames may have skipped this one: the frame kept is one
+            // that drew every camera.
+            recording = renderer.stats().cameras < mostCameras;
+            if (recording) {
+                renderer.recordNextFrame(run.record);
+            } else {
+                run.stats = renderer.stats();
+                if (picture != nullptr)
+                    renderer.saveFramebuffer(picture);
+            }
+        }
         w.swap();
-        const auto now = Clock::now();
         const auto* rm = sim.gc().raceManager.get();
         const bool racing = rm && rm->raceStatus == game::RaceManager::STATUS_GO;
-        if (racing && last)
-            run.frameMs.push_back(std::chrono::duration<double, std::milli>(now - *last).count());
-        last = now;
-        if (racing && ++running == RECORDED_RUNNING_FRAME - 1)
+        run.clock.tick(racing);
+        if (racing && ++running == RECORDED_RUNNING_FRAME) {
             renderer.recordNextFrame(run.record);
-        if (racing && running == RECORDED_RUNNING_FRAME)
-            run.stats = renderer.stats();
+            recording = true;
+        }
     });
     sim.runRace();
     sim.world().loop.removeHook(hook);
@@ -213,13 +258,15 @@ class BareFrame {
     BareFrame(const BareFrame&) = delete;
     BareFrame& operator=(const BareFrame&) = delete;
 
-    void draw() {
+    /// Draws frame number `frame`: a view drawn every few frames only when it is due.
+    void draw(int frame) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
         for (std::size_t i = 0; i < record_.views.size(); ++i)
-            drawView(static_cast<int>(i));
+            if (frame % record_.views[i].interval == 0)
+                drawView(static_cast<int>(i));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, WIDTH, HEIGHT);
         if (uiVertexCount_ > 0) {
@@ -358,19 +405,15 @@ class BareFrame {
     std::vector<Target> targets_;
 };
 
-std::vector<double> runBare(bench::GlWindow& w, const engine::FrameRecord& record) {
+FrameClock runBare(bench::GlWindow& w, const engine::FrameRecord& record) {
     BareFrame frame(record);
-    std::vector<double> ms;
-    auto last = Clock::now();
+    FrameClock clock;
     for (int i = 0; i <= BARE_FRAMES; ++i) {
-        frame.draw();
+        frame.draw(i);
         w.swap();
-        const auto now = Clock::now();
-        if (i > 0)
-            ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
+        clock.tick(true);
     }
-    return ms;
+    return clock;
 }
 
 /// The game's race frame and the bare program's, one after the other in the same window.
@@ -380,27 +423,21 @@ void BM_RaceFrame720p(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    Percentiles game, bare;
-    std::size_t gameFrames = 0, bareFrames = 0;
-    engine::RenderStats stats;
     for (auto _ : state) {
         const RaceRun run = runRace(w);
-        const std::vector<double> bareMs = runBare(w, run.record);
-        game = percentiles(run.frameMs);
-        bare = percentiles(bareMs);
-        gameFrames = run.frameMs.size();
-        bareFrames = bareMs.size();
-        stats = run.stats;
+        const FrameClock bare = runBare(w, run.record);
+        report(state, "", run.clock);
+        report(state, "bare_", bare);
+        const double game = percentiles(run.clock.wallMs).median;
+        const double baseline = percentiles(bare.wallMs).median;
+        state.counters["x_bare"] = baseline > 0 ? game / baseline : 0.0;
+        const double gameCpu = percentiles(run.clock.cpuMs).median;
+        const double bareCpu = percentiles(bare.cpuMs).median;
+        state.counters["x_bare_cpu"] = bareCpu > 0 ? gameCpu / bareCpu : 0.0;
+        state.counters["draw_calls"] = run.stats.drawCalls;
+        state.counters["triangles"] = run.stats.triangles;
+        state.counters["cameras"] = run.stats.cameras;
     }
-    report(state, game, gameFrames);
-    state.counters["bare_frame_ms"] = bare.median;
-    state.counters["bare_frame_ms_p10"] = bare.p10;
-    state.counters["bare_frame_ms_p90"] = bare.p90;
-    state.counters["x_bare"] = bare.median > 0 ? game.median / bare.median : 0.0;
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["triangles"] = stats.triangles;
-    state.counters["cameras"] = stats.cameras;
-    (void)bareFrames;
     state.SetLabel(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
 }
 BENCHMARK(BM_RaceFrame720p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -107,7 +107,11 @@ struct Frustum {
 
 /// Beyond this many units from the eye a surface is lit at its corners: a few pixels tall,
 /// it shows no difference for a fraction of the work.
-constexpr float FAR_SHADING_DISTANCE = 50.0f;
+constexpr float FAR_SHADING_DISTANCE = 30.0f;
+
+/// Below this glossiness a highlight adds at most a twentieth of the sun's colour, at its
+/// one brightest pixel: it is left out, and the surface is lit without per-pixel work.
+constexpr float FAINTEST_SHOWN_GLOSS = 0.15f;
 
 /// The components of one type in the scene, found again only when the scene's set of
 /// components changed (stale entries resolve to null; inactive ones are kept and skipped).
@@ -410,7 +414,7 @@ unsigned Renderer::Impl::featuresFor(const DrawItem& item, float distance2, GLui
     if (m.shader == Material::SHADER_UNLIT)
         return features;
     features |= MeshShaders::LIT;
-    const bool glossy = m.glossiness > 0.0f;
+    const bool glossy = m.glossiness >= FAINTEST_SHOWN_GLOSS;
     const float far = std::max(0.0f, std::sqrt(distance2) - item.radius);
     // Per-pixel light only where it shows: a double-sided face lights its back per pixel.
     const bool cornersSuffice =
@@ -511,12 +515,10 @@ void Renderer::Impl::planBatches() {
             return a.first->item->queue < b.first->item->queue;
         return a.nearest2 != b.nearest2 ? a.nearest2 < b.nearest2 : a.first < b.first;
     });
-    const std::size_t solidBatches = batches.size();
     for (const Visible& v : rest)
         batches.push_back({&v, 1, 0, v.distance2});
     for (const Visible& v : onTop)
         batches.push_back({&v, 1, 0, v.distance2});
-    (void)solidBatches;
 }
 
 void Renderer::Impl::uploadInstances() {
@@ -647,7 +649,9 @@ void Renderer::Impl::drawView(const View& given, const Lighting& light) {
                             : glm::perspectiveLH_NO(glm::radians(v.fieldOfView), aspect,
                                                     v.nearPlane, v.farPlane);
     if (recording)
-        recording->views.push_back({size, v.target != nullptr, vp, v.projection * v.view});
+        recording->views.push_back(
+            {size, v.target != nullptr, vp, v.projection * v.view,
+             v.target && v.camera ? std::max(1, v.camera->renderInterval) : 1});
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);

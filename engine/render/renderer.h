@@ -45,6 +45,7 @@ struct FrameRecord {
         bool offscreen = false;    ///< into a render target, else onto the screen
         glm::ivec4 viewport{0};
         glm::mat4 viewProj{1.0f};
+        int interval = 1;  ///< drawn every this many frames
     };
     struct Draw {
         int view = 0;
