@@ -213,6 +213,8 @@ struct Renderer::Impl {
     ComponentCache<MeshRenderer> meshRenderers;
     ComponentCache<MeshInstances> meshInstances;
     ComponentCache<ParticleSystem> particleSystems;
+    ComponentCache<RenderSettings> renderSettings;
+    ComponentCache<Light> lights;
     // Kept from frame to frame so a frame allocates nothing once they have grown.
     std::vector<View> views, onscreenViews;
     std::vector<DrawItem> items;
@@ -335,7 +337,12 @@ void Renderer::Impl::collectItems() {
 
 Lighting Renderer::Impl::collectLighting() {
     Lighting l;
-    const Ref<RenderSettings> settings = scene.findComponent<RenderSettings>();
+    Ref<RenderSettings> settings;
+    for (const Ref<RenderSettings>& candidate : renderSettings.get(scene))
+        if (candidate && candidate->object().activeInHierarchy()) {
+            settings = candidate;
+            break;
+        }
     Ref<Light> sun;
     if (settings && settings->enabled()) {
         l.ambient = settings->ambientColor;
@@ -345,7 +352,7 @@ Lighting Renderer::Impl::collectLighting() {
     }
     if (!sun || !sun->isActiveAndEnabled()) {
         sun = {};
-        for (const Ref<Light>& candidate : scene.findComponents<Light>())
+        for (const Ref<Light>& candidate : lights.get(scene))
             if (candidate && candidate->isActiveAndEnabled()) {
                 sun = candidate;
                 break;
