@@ -173,7 +173,8 @@ struct Renderer::Impl {
     void addItem(const Material& material, const std::shared_ptr<const Mesh>& mesh, int layer,
                  int queue, bool foreground, const glm::mat4& model, glm::vec4 color);
     Lighting collectLighting();
-    bool dueThisFrame(const View& v) const;
+    bool dueThisFrame(const View& v);
+    void forgetCamerasGone();
     void drawView(const View& v, const Lighting& light);
     void sortVisible(const View& v);
     void planBatches();
@@ -207,6 +208,12 @@ struct Renderer::Impl {
     FrameRecord* recording = nullptr;  // the frame being recorded, if asked for
     std::string error;
     long frame = 0;
+    /// When each camera with a renderInterval last drew.
+    struct CameraPace {
+        const Camera* camera;
+        long lastDrawn;
+    };
+    std::vector<CameraPace> paces;
 
     // Found again only when the scene's components change.
     ComponentCache<Camera> cameras;
@@ -433,10 +440,29 @@ unsigned Renderer::Impl::featuresFor(const DrawItem& item, float distance2, GLui
     return features;
 }
 
-bool Renderer::Impl::dueThisFrame(const View& v) const {
+bool Renderer::Impl::dueThisFrame(const View& v) {
+    // A camera drawing every few frames draws on the first frame it is seen, then every
+    // renderInterval frames after that.
     if (!v.target || !v.camera || v.camera->renderInterval <= 1)
         return true;
-    return (frame - 1) % v.camera->renderInterval == 0;
+    for (CameraPace& pace : paces) {
+        if (pace.camera != v.camera)
+            continue;
+        if (frame - pace.lastDrawn < v.camera->renderInterval)
+            return false;
+        pace.lastDrawn = frame;
+        return true;
+    }
+    paces.push_back({v.camera, frame});
+    return true;
+}
+
+void Renderer::Impl::forgetCamerasGone() {
+    // A camera not drawing now (gone, or switched off) starts afresh when it is back.
+    std::erase_if(paces, [this](const CameraPace& pace) {
+        return std::none_of(views.begin(), views.end(),
+                            [&pace](const View& v) { return v.camera == pace.camera; });
+    });
 }
 
 void Renderer::Impl::sortVisible(const View& v) {
@@ -734,6 +760,7 @@ void Renderer::Impl::render() {
     if (++frame % 120 == 0)
         gpu.prune();
     collectViews();
+    forgetCamerasGone();
     collectItems();
     copyPendingTargets();
     const Lighting light = collectLighting();

@@ -61,8 +61,10 @@ struct FrameRecord {
 };
 
 /// Draws a Scene with OpenGL 3.3 core: every camera (off-screen ones first, then the screen
-/// ones by depth; a default view when the scene has none), each clearing to the sky and
-/// drawing the MeshRenderers by render queue, particles, and then every UI canvas on top
+/// ones by depth; a default view when the scene has none; a camera with a renderInterval
+/// only on its frames), each clearing to the sky and drawing what its frustum holds of the
+/// MeshRenderers and MeshInstances by render queue (copies of one mesh and look batched into
+/// one instanced draw), particles, and then every UI canvas on top
 /// (images as coloured rectangles, texts through a glyph atlas of the UI font). It only reads
 /// the scene, except that it hands its font metrics to the canvases so texts measure what it
 /// draws. Needs the app's GL context current on this thread for its whole life (the app owns
