@@ -771,7 +771,7 @@ void Renderer::Impl::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     stats.uiQuads = ui->paint(scene, framebuffer);
-    stats.drawCalls += stats.uiQuads > 0 ? 1 : 0;
+    stats.drawCalls += ui->drawCalls();
     glDisable(GL_BLEND);
     if (recording) {
         ui->appendLastTriangles(recording->uiPositions, recording->uiColors);
