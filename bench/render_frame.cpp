@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "bench/gl_window.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -25,30 +26,6 @@ namespace {
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-
-struct Window {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    Window() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window =
-            SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-    }
-    ~Window() {
-        if (context)
-            SDL_GL_DeleteContext(context);
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
 
 /// The stadium-sized test scene: a ground, 500 boxes in rows, a sun, rain and UI.
 void buildScene(engine::World& world, bool rain) {
@@ -98,7 +75,7 @@ void buildScene(engine::World& world, bool rain) {
 }
 
 void BM_RenderFrame720p(benchmark::State& state) {
-    Window w;
+    bench::GlWindow w(WIDTH, HEIGHT, bench::WindowKind::Offscreen);
     if (!w.context) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
@@ -118,7 +95,7 @@ void BM_RenderFrame720p(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame720p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Screenshot720p(benchmark::State& state) {
-    Window w;
+    bench::GlWindow w(WIDTH, HEIGHT, bench::WindowKind::Offscreen);
     if (!w.context) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;

@@ -42,6 +42,12 @@ class Camera : public Cloneable<Camera> {
     /// Width / height that projectionMatrix() assumes; the renderer draws with the real
     /// aspect of the target unless a projection override is set.
     float aspect = 16.0f / 9.0f;
+    /// A camera drawing into a targetTexture draws every this many frames, the image keeping
+    /// its last picture in between (a big screen need not follow every frame).
+    int renderInterval = 1;
+    /// Lights every surface at its corners and leaves out highlights: the cheap path for a
+    /// small picture, where per-pixel light would not show.
+    bool simpleShading = false;
 
     /// The projection in use: the override if one is set, else perspective(fieldOfView,
     /// aspect, near, far). Maps view space (+z forward) to OpenGL clip space.

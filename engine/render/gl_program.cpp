@@ -60,7 +60,7 @@ GlProgram::~GlProgram() {
 }
 
 GLint GlProgram::location(const char* uniformName) {
-    auto it = locations_.find(uniformName);
+    auto it = locations_.find(std::string_view(uniformName));
     if (it == locations_.end())
         it = locations_.emplace(uniformName, glGetUniformLocation(id_, uniformName)).first;
     return it->second;

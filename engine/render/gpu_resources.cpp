@@ -1,6 +1,9 @@
 #include "engine/render/gpu_resources.h"
 
+#include <algorithm>
 #include <cstddef>
+
+#include <glm/geometric.hpp>
 
 #include "engine/render/render_error.h"
 
@@ -23,6 +26,16 @@ auto& freshEntry(Map& map, const Ptr& source, bool& made, Release release) {
         made = true;
     }
     return it->second;
+}
+
+bool isFaceted(const Mesh& mesh) {
+    const auto& v = mesh.vertices;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3 n = v[mesh.indices[i]].normal;
+        if (v[mesh.indices[i + 1]].normal != n || v[mesh.indices[i + 2]].normal != n)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -102,6 +115,12 @@ const GpuMesh& GpuResources::mesh(const std::shared_ptr<const Mesh>& source) {
         upload(e.gpu, source->vertices.data(), source->vertices.size(), source->indices.data(),
                source->indices.size(), GL_STATIC_DRAW);
         e.gpu.version = source->version();
+        const Bounds b = source->bounds();
+        e.gpu.boundsCenter = b.center();
+        e.gpu.boundsRadius = 0.5f * glm::length(b.size());
+        e.gpu.faceted = isFaceted(*source);
+        e.gpu.opaqueColours = std::all_of(source->vertices.begin(), source->vertices.end(),
+                                          [](const Vertex& v) { return v.color.a >= 1.0f; });
     }
     return e.gpu;
 }

@@ -18,6 +18,14 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     std::uint64_t version = 0;
+    /// The sphere round every vertex, in the mesh's own space (for culling).
+    glm::vec3 boundsCenter{0.0f};
+    float boundsRadius = 0.0f;
+    /// Each triangle's corners share one normal: lighting its corners lights every pixel
+    /// of it the same.
+    bool faceted = false;
+    /// Every vertex colour has alpha 1.
+    bool opaqueColours = true;
 };
 
 /// An off-screen target on the GPU: colour texture, depth renderbuffer, framebuffer.

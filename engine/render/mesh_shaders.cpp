@@ -6,35 +6,66 @@ namespace engine {
 
 namespace {
 
-const char* VERTEX = R"(#version 330 core
+// Both stages are compiled with a #define line per feature in front. Every draw is instanced:
+// each instance brings its placement, its normals' matrix and its colour as attributes, so a
+// batch of racers' limbs or a crowd goes out in one call. Varyings a program does not use are
+// left out: software GL interpolates each one for every pixel.
+const char* VERTEX_BODY = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+#if defined(SPECULAR) || defined(FOG)
 out vec3 vWorld;
+#endif
+#if defined(LIT) && !defined(VERTEX_LIT)
 out vec3 vNormal;
+#endif
+#ifdef TEXTURE
 out vec2 vUv;
+#endif
 out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
+#if defined(SPECULAR) || defined(FOG)
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+#endif
+    vColor = aTint * aColor;
+#ifdef LIT
+#ifdef VERTEX_LIT
+    // Lit at the corners: small or far surfaces, and flat faces, look the same for less work.
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    float diffuse = max(dot(n, -uSunDirection), 0.0);
+    vColor.rgb *= uAmbient * (0.8 + 0.2 * n.y) + uSunColor * diffuse;
+#else
+    vNormal = aNormalMatrix * aNormal;
+#endif
+#endif
+#ifdef TEXTURE
     vUv = aUv;
-    vColor = aColor;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-// Compiled with a #define line per feature in front.
 const char* FRAGMENT_BODY = R"(
+#if defined(SPECULAR) || defined(FOG)
 in vec3 vWorld;
+#endif
+#if defined(LIT) && !defined(VERTEX_LIT)
 in vec3 vNormal;
+#endif
+#ifdef TEXTURE
 in vec2 vUv;
+#endif
 in vec4 vColor;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -45,12 +76,12 @@ uniform float uFogDensity;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
 #ifdef TEXTURE
     base *= texture(uTexture, vUv);
 #endif
     vec3 rgb = base.rgb;
-#ifdef LIT
+#if defined(LIT) && !defined(VERTEX_LIT)
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toSun = -uSunDirection;
@@ -79,20 +110,26 @@ void MeshShaders::beginView(const ViewUniforms& view) {
 }
 
 GlProgram& MeshShaders::use(unsigned features) {
-    Slot& slot = slots_[features & 15u];
+    if ((features & VERTEX_LIT) != 0)
+        features &= ~SPECULAR;  // a highlight needs the light worked out per pixel
+    Slot& slot = slots_[features & (SLOT_COUNT - 1)];
     if (!slot.program) {
-        std::string fragment = "#version 330 core\n";
+        std::string header = "#version 330 core\n";
         std::string name = "mesh";
-        const std::pair<unsigned, const char*> defines[] = {
-            {LIT, "LIT"}, {SPECULAR, "SPECULAR"}, {TEXTURE, "TEXTURE"}, {FOG, "FOG"}};
+        const std::pair<unsigned, const char*> defines[] = {{LIT, "LIT"},
+                                                            {SPECULAR, "SPECULAR"},
+                                                            {TEXTURE, "TEXTURE"},
+                                                            {FOG, "FOG"},
+                                                            {VERTEX_LIT, "VERTEX_LIT"}};
         for (const auto& [bit, define] : defines) {
             if ((features & bit) == 0)
                 continue;
-            fragment += std::string("#define ") + define + "\n";
+            header += std::string("#define ") + define + "\n";
             name += std::string(" ") + define;
         }
-        fragment += FRAGMENT_BODY;
-        slot.program = std::make_unique<GlProgram>(name.c_str(), VERTEX, fragment.c_str());
+        const std::string vertex = header + VERTEX_BODY;
+        const std::string fragment = header + FRAGMENT_BODY;
+        slot.program = std::make_unique<GlProgram>(name.c_str(), vertex.c_str(), fragment.c_str());
         slot.program->use();
         slot.program->set("uTexture", 0);
     }

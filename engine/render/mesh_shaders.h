@@ -21,7 +21,17 @@ class MeshShaders {
         SPECULAR = 2u,  ///< the sun's mirror highlight (lit surfaces with glossiness)
         TEXTURE = 4u,   ///< colour × texture at the UVs
         FOG = 8u,       ///< towards the fog colour with distance
+        /// The light worked out at the corners, not per pixel (no highlight): far objects
+        /// and small pictures such as the big screen's.
+        VERTEX_LIT = 16u,
     };
+    static constexpr unsigned SLOT_COUNT = 32;
+
+    /// Where the per-instance attributes of every mesh program live: the placement (a mat4 in
+    /// four locations), the normals' matrix (a mat3 in three) and the colour.
+    static constexpr unsigned INSTANCE_MODEL_LOCATION = 4;
+    static constexpr unsigned INSTANCE_NORMAL_LOCATION = 8;
+    static constexpr unsigned INSTANCE_TINT_LOCATION = 11;
 
     /// What every program of one view shares.
     struct ViewUniforms {
@@ -41,7 +51,8 @@ class MeshShaders {
     /// Starts a view: programs used from now on get these uniforms.
     void beginView(const ViewUniforms& view);
     /// Binds the program for `features` (view uniforms brought up to date) and returns it for
-    /// the per-draw uniforms: uModel, uNormalMatrix, uColor, uGloss, uTexture (unit 0).
+    /// the per-draw uniforms: uGloss, uTexture (unit 0); placements and colours come per
+    /// instance.
     /// Throws RenderError if it does not compile.
     GlProgram& use(unsigned features);
 
@@ -50,7 +61,7 @@ class MeshShaders {
         std::unique_ptr<GlProgram> program;
         std::uint64_t viewStamp = 0;
     };
-    std::array<Slot, 16> slots_;
+    std::array<Slot, SLOT_COUNT> slots_;
     ViewUniforms view_;
     std::uint64_t stamp_ = 0;
 };

@@ -11,8 +11,10 @@ namespace engine {
 
 namespace {
 
-constexpr int GRID_COLUMNS = 24;
-constexpr int GRID_ROWS = 32;  // rows are what resolve the horizon band
+// Few triangles: software GL pays for every triangle over every tile it touches, and a
+// finer grid showed no difference (at most 7 levels of 255); rows resolve the horizon band.
+constexpr int GRID_COLUMNS = 4;
+constexpr int GRID_ROWS = 16;
 /// The glow around the disc reaches this many disc radii.
 constexpr float GLOW_RADII = 5.0f;
 

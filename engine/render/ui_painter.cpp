@@ -24,28 +24,33 @@ const char* UI_VERTEX = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGlyph;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
-out float vGlyph;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vGlyph = aGlyph;
     gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
 }
 )";
 
-const char* UI_FRAGMENT = R"(#version 330 core
+// Glyphs and solid rectangles have a program each: software GL would look the atlas up for
+// every pixel of a panel too, even where the result is thrown away.
+const char* GLYPH_FRAGMENT = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in float vGlyph;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
-    float coverage = vGlyph > 0.5 ? texture(uAtlas, vUv).r : 1.0;
-    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+const char* SOLID_FRAGMENT = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
@@ -141,7 +146,10 @@ std::vector<Line> layoutLines(const std::vector<TextRun>& runs, float baseSize, 
 
 }  // namespace
 
-UiPainter::UiPainter(const Font* font) : font_(font), program_("ui", UI_VERTEX, UI_FRAGMENT) {
+UiPainter::UiPainter(const Font* font)
+    : font_(font),
+      glyphProgram_("ui glyphs", UI_VERTEX, GLYPH_FRAGMENT),
+      solidProgram_("ui", UI_VERTEX, SOLID_FRAGMENT) {
     if (font_)
         atlas_ = std::make_unique<GlyphAtlas>(*font_);
     glGenVertexArrays(1, &vao_);
@@ -158,9 +166,6 @@ UiPainter::UiPainter(const Font* font) : font_(font), program_("ui", UI_VERTEX, 
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, glyph)));
     glBindVertexArray(0);
 }
 
@@ -302,6 +307,7 @@ void UiPainter::addText(const Text& text) {
 
 int UiPainter::paint(Scene& scene, glm::ivec2 framebuffer) {
     vertices_.clear();
+    drawCalls_ = 0;
     if (atlas_)
         atlas_->beginFrame();
     const std::vector<Ref<Canvas>> canvases = scene.findComponents<Canvas>();
@@ -327,20 +333,42 @@ int UiPainter::paint(Scene& scene, glm::ivec2 framebuffer) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.use();
-    program_.set("uProjection", glm::ortho(0.0f, static_cast<float>(framebuffer.x), 0.0f,
-                                           static_cast<float>(framebuffer.y)));
-    program_.set("uAtlas", 0);
+    const glm::mat4 projection = glm::ortho(0.0f, static_cast<float>(framebuffer.x), 0.0f,
+                                            static_cast<float>(framebuffer.y));
+    solidProgram_.use();
+    solidProgram_.set("uProjection", projection);
+    glyphProgram_.use();
+    glyphProgram_.set("uProjection", projection);
+    glyphProgram_.set("uAtlas", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_->texture() : 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // In drawing order, each run of glyphs or of rectangles with its own program.
+    drawCalls_ = 0;
+    for (std::size_t first = 0; first < vertices_.size();) {
+        const float glyph = vertices_[first].glyph;
+        std::size_t end = first;
+        while (end < vertices_.size() && vertices_[end].glyph == glyph)
+            end += 6;
+        (glyph > 0.5f ? glyphProgram_ : solidProgram_).use();
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        ++drawCalls_;
+        first = end;
+    }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     return static_cast<int>(vertices_.size() / 6);
+}
+
+void UiPainter::appendLastTriangles(std::vector<glm::vec2>& positions,
+                                    std::vector<glm::vec4>& colors) const {
+    for (const UiVertex& v : vertices_) {
+        positions.push_back(v.position);
+        colors.push_back(v.color);
+    }
 }
 
 }  // namespace engine

@@ -33,13 +33,18 @@ class UiPainter {
 
     /// Draws into the bound framebuffer of `framebuffer` pixels; returns the quads drawn.
     int paint(Scene& scene, glm::ivec2 framebuffer);
+    /// The draw calls the last paint made.
+    int drawCalls() const { return drawCalls_; }
+    /// Appends the last paint's triangles: corners in window pixels and their colours.
+    void appendLastTriangles(std::vector<glm::vec2>& positions,
+                             std::vector<glm::vec4>& colors) const;
 
   private:
     struct UiVertex {
         glm::vec2 position;  ///< window pixels from the bottom-left
         glm::vec2 uv;
         glm::vec4 color;
-        float glyph;  ///< 1: alpha from the atlas, 0: solid
+        float glyph;  ///< 1: alpha from the atlas, 0: solid (which program draws it)
     };
     void addQuad(const Rect& r, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, bool glyph,
                  glm::vec2 shear = glm::vec2(0.0f));
@@ -51,9 +56,11 @@ class UiPainter {
 
     const Font* font_;
     std::unique_ptr<GlyphAtlas> atlas_;
-    GlProgram program_;
+    GlProgram glyphProgram_;
+    GlProgram solidProgram_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<UiVertex> vertices_;
+    int drawCalls_ = 0;
 };
 
 }  // namespace engine

@@ -91,6 +91,8 @@ CameraRigBuilder::Rig CameraRigBuilder::build(engine::Scene& scene, CameraContro
     bigScreen->fieldOfView = BIG_SCREEN_FIELD_OF_VIEW;
     bigScreen->aspect = out.bigScreenTarget->aspect();
     bigScreen->targetTexture = out.bigScreenTarget;
+    bigScreen->renderInterval = BIG_SCREEN_RENDER_INTERVAL;
+    bigScreen->simpleShading = true;
     bigScreen->depth = -1;
     bigScreen->cullingMask &= ~(1u << BIG_SCREEN_LAYER);
     out.bigScreenCamera->transform().setPosition(BIG_SCREEN_CAMERA_POSITION);

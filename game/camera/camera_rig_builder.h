@@ -30,9 +30,13 @@ class CameraRigBuilder {
     static constexpr float RACE_CAMERA_NEAR = 0.1f;
     /// Beyond the far end of the stadium seen from any point of the track.
     static constexpr float RACE_CAMERA_FAR = 1000.0f;
-    /// The big screen's picture, 16:9 and small: it fills a screen far across the stadium.
-    static constexpr int BIG_SCREEN_WIDTH = 512;
-    static constexpr int BIG_SCREEN_HEIGHT = 288;
+    /// The big screen's picture, 16:9 and small: the screen is far across the stadium and
+    /// covers a few hundred pixels of a 720p window at most, so more pixels would not show.
+    static constexpr int BIG_SCREEN_WIDTH = 384;
+    static constexpr int BIG_SCREEN_HEIGHT = 216;
+    /// The picture is drawn every second frame (30 a second at 60): a broadcast picture
+    /// that far away looks as smooth, and the stadium is not drawn twice in every frame.
+    static constexpr int BIG_SCREEN_RENDER_INTERVAL = 2;
     /// A broadcast zoom: the runner fills a good part of the big screen from the stands.
     static constexpr float BIG_SCREEN_FIELD_OF_VIEW = 30.0f;
     /// On a raised stand at the foot of the home straight's stand, level with the straight's

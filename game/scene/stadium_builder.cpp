@@ -33,6 +33,9 @@ constexpr int BEND_STEPS = 128;
 constexpr int STRAIGHT_STEPS = 8;
 /// The field under everything lies this far below the surfaces at its edges.
 constexpr float FIELD_DEPTH = 0.3f;
+/// The field is drawn after everything solid on it: the surfaces hide most of it, and the
+/// pixels they hide are then never shaded.
+constexpr int FIELD_RENDER_QUEUE = engine::RenderQueue::GEOMETRY + 1;
 
 /// Stands: stepped tiers along a straight, seats on the back half of every tier.
 constexpr int STAND_TIERS = 10;
@@ -218,6 +221,7 @@ void StadiumBuilder::buildSurfaces(Stadium& s) {
     auto field = engine::Mesh::plane(glm::vec2(2.0f * GROUND_HALF_EXTENT), {8, 8});
     field->name = "Field";
     auto fieldObject = meshObject("Field", s.track, field, grass);
+    fieldObject->getComponent<engine::MeshRenderer>()->renderQueue = FIELD_RENDER_QUEUE;
     fieldObject->transform().setPosition(
         {L::CENTRE_X, -FIELD_DEPTH, (L::FINISH_Z + L::BACK_BEND_Z) * 0.5f});
 }

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh_instances.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_target.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "tests/engine/render/allocation_counter.h"
 #include "tests/support/gl_context.h"
 
 namespace engine {
@@ -236,6 +239,103 @@ TEST_F(RendererTest, OffscreenCameraFeedsAScreenAndCopiesKeepPastFrames) {
     pic = frame();  // the copy is taken before the live screen draws its new colour
     EXPECT_TRUE(near(pic.atViewport(project({-1, 1, 0})), {0, 1, 1}, 0.02f));
     EXPECT_TRUE(near(pic.atViewport(project({1, 1, 0})), {1, 0, 1}, 0.02f)) << "the kept frame";
+}
+
+TEST_F(RendererTest, EachCameraDrawsOnlyWhatItsViewCanHold) {
+    // The camera sits at (0, 2, -8) looking at (0, 1, 0) with a 60 degree field of view.
+    struct Case {
+        const char* where;
+        glm::vec3 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in front", {0, 1, 0}, true},
+        {"behind the camera", {0, 1, -20}, false},
+        {"far off to the left", {-40, 1, 0}, false},
+        {"straddling the right edge", {5.4f, 1, 0}, true},
+        {"beyond the far plane", {0, 1, 1200}, false},
+    };
+    for (const Case& c : cases) {
+        const Ref<MeshRenderer> box = solid(Mesh::box(), {0.8f, 0.1f, 0.1f, 1}, c.at);
+        renderer->render();
+        EXPECT_EQ(renderer->stats().instances, c.drawn ? 2 : 1) << c.where;  // and the ground
+        box->object().setActive(false);
+    }
+}
+
+TEST_F(RendererTest, CopiesOfOneMeshAndLookGoOutInOneDrawEachInItsOwnColour) {
+    const std::shared_ptr<Mesh> box = Mesh::box({0.8f, 0.8f, 0.8f});
+    solid(box, {0.8f, 0.1f, 0.1f, 1}, {-1.5f, 1, 0});
+    renderer->render();
+    const int oneBox = renderer->stats().drawCalls;
+    solid(box, {0.1f, 0.8f, 0.1f, 1}, {0, 1, 0});
+    solid(box, {0.1f, 0.1f, 0.8f, 1}, {1.5f, 1, 0});
+
+    // A crowd: forty figures sharing one mesh and material, half of them behind the camera.
+    const Ref<GameObject> stand = world.scene.createObject("Stand");
+    const Ref<MeshInstances> crowd = stand->addComponent<MeshInstances>(
+        Mesh::capsule(0.2f, 1.0f), std::make_shared<Material>(glm::vec4(1.0f)));
+    for (int i = 0; i < 40; ++i) {
+        MeshInstances::Instance figure;
+        figure.placement = glm::translate(glm::mat4(1.0f),
+                                          {-4.0f + 0.4f * (i % 20), 0.5f, i < 20 ? 4.0f : -30.0f});
+        figure.color = {1.0f, 0.9f, 0.1f, 1.0f};
+        crowd->instances.push_back(figure);
+    }
+    const Picture pic = frame();
+    EXPECT_EQ(renderer->stats().drawCalls, oneBox + 1)
+        << "the three boxes in one, the crowd in one";
+    EXPECT_EQ(renderer->stats().instances, 1 + 3 + 20);
+    EXPECT_EQ(dominant(pic.atViewport(project({-1.5f, 1, -0.41f}))), 0);
+    EXPECT_EQ(dominant(pic.atViewport(project({0, 1, -0.41f}))), 1);
+    EXPECT_EQ(dominant(pic.atViewport(project({1.5f, 1, -0.41f}))), 2);
+    const glm::vec3 figure = pic.atViewport(project({-4.0f + 0.4f * 3, 0.6f, 3.8f}));
+    EXPECT_GT(figure.r, 0.3f);
+    EXPECT_LT(figure.b, 0.5f * figure.r) << "a yellow figure in the stand";
+}
+
+TEST_F(RendererTest, AScreenCameraDrawnEverySecondFrameKeepsItsPictureBetween) {
+    const Ref<Camera> screenCam =
+        world.scene.createObject("Big Screen Camera")->addComponent<Camera>();
+    auto live = std::make_shared<RenderTarget>(64, 36);
+    screenCam->targetTexture = live;
+    screenCam->renderInterval = 2;
+    screenCam->clearFlags = CameraClear::SolidColor;
+    screenCam->cullingMask = 0;
+    const Ref<MeshRenderer> screen = solid(Mesh::quad({1.2f, 1.2f}), {1, 1, 1, 1}, {0, 1, 0});
+    screen->material->shader = Material::SHADER_UNLIT;
+    screen->material->renderTexture = live;
+
+    const glm::vec3 colours[] = {{1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {0, 0, 1}};
+    const glm::vec3 shown[] = {{1, 0, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 0}};
+    for (int f = 0; f < 4; ++f) {
+        screenCam->backgroundColor = glm::vec4(colours[f], 1.0f);
+        const Picture pic = frame();
+        EXPECT_EQ(renderer->stats().cameras, f % 2 == 0 ? 2 : 1) << "frame " << f;
+        EXPECT_TRUE(near(pic.atViewport(project({0, 1, 0})), shown[f], 0.02f)) << "frame " << f;
+    }
+}
+
+TEST_F(RendererTest, DrawingTheSceneAgainAllocatesNothing) {
+    const std::shared_ptr<Mesh> box = Mesh::box();
+    for (int i = 0; i < 6; ++i)
+        solid(box, {0.2f * i, 0.3f, 0.5f, 1}, {-3.0f + i, 1, 0});
+    const Ref<MeshRenderer> pane = solid(Mesh::quad({1, 1}), {1, 1, 1, 0.5f}, {0, 1, -2});
+    pane->material->blend = BlendMode::Alpha;
+    pane->material->renderQueue = RenderQueue::TRANSPARENT;
+    const Ref<MeshInstances> crowd = world.scene.createObject("Crowd")->addComponent<MeshInstances>(
+        Mesh::capsule(0.2f, 1.0f), std::make_shared<Material>(glm::vec4(1.0f)));
+    crowd->instances.resize(30);
+    const Ref<Camera> screenCam = world.scene.createObject("Screen Camera")->addComponent<Camera>();
+    screenCam->targetTexture = std::make_shared<RenderTarget>(64, 36);
+    for (int i = 0; i < 3; ++i)
+        renderer->render();
+    const testing::AllocationCounter allocations;
+    for (int i = 0; i < 3; ++i) {
+        camObject->transform().localPosition.x = 0.1f * i;  // the view moves; the scene stays
+        renderer->render();
+    }
+    EXPECT_EQ(allocations.count(), 0);
 }
 
 TEST_F(RendererTest, WithoutCamerasTheDefaultViewIsDrawnAndAScreenshotToABadPathFails) {
