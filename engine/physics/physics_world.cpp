@@ -632,15 +632,24 @@ void PhysicsWorld::Impl::syncBodyPose(BodyRecord& b, bool forQuery) {
 
 void PhysicsWorld::Impl::syncChildren(BodyRecord& b, bool forQuery) {
     const GameObject& bodyObject = b.component->object();
+    const std::uint64_t hierarchy = scene.hierarchyVersion();
     bool moved = false;
     for (ColliderRecord* c : b.children) {
         if (c == nullptr)
             continue;
-        const Pose& rel = c->pose.evaluate(c->component->object(), &bodyObject, b.written.scale);
+        // A pushed pose is the chain's pose as it stands; the cache no longer knows what
+        // was placed, so it composes afresh when it is asked again.
+        const bool pushed = c->pushedFor == steps && c->pushedFrame == &bodyObject &&
+                            c->pushedHierarchy == hierarchy && c->pushedScale == b.written.scale;
+        if (pushed)
+            c->pose.forget();
+        const Pose& rel =
+            pushed ? c->pushed
+                   : c->pose.evaluate(c->component->object(), &bodyObject, b.written.scale);
         if (updateShape(*c, glm::abs(rel.scale)))
             b.dirty = true;
         const glm::vec3 center = c->component->center;
-        if (c->placedValid && !c->pose.changed() && center == c->placedFrom)
+        if (c->placedValid && !pushed && !c->pose.changed() && center == c->placedFrom)
             continue;
         const btTransform t = toBtTransform(rel.rotation, placedCenter(rel, center));
         c->placedFrom = center;

@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/ref.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/pair_index.h"
 #include "engine/physics/physics_world.h"
@@ -29,11 +30,7 @@ class GameObject;
 namespace detail {
 
 /// A placement composed from the Transforms (position, rotation, lossy scale).
-struct Pose {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-};
+using Pose = Placement;
 
 inline bool samePlacement(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation;
@@ -67,6 +64,8 @@ class PoseCache {
     const Pose& parentPose() const { return size_ >= 2 ? links()[size_ - 2].accumulated : base_; }
     /// Whether the last evaluate found anything different from the call before it.
     bool changed() const { return changed_; }
+    /// The next evaluate composes the whole chain and counts as a change.
+    void forget() { primed_ = false; }
 
   private:
     struct Link {
@@ -147,6 +146,14 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     ShapeDesc desc;  // what `shape` was built from
     PoseCache pose;  // of the collider's object (in its body's frame for Child and Follower)
+    // A pose pushed for step `pushedFor` (Collider::pushPose), in the frame of `pushedFrame`
+    // (compared, never read) composed from `pushedScale`, while the scene's parents were as
+    // at `pushedHierarchy`.
+    std::int64_t pushedFor = -1;
+    std::uint64_t pushedHierarchy = 0;
+    const GameObject* pushedFrame = nullptr;
+    Pose pushed;
+    glm::vec3 pushedScale{1.0f};
     btTransform placed = btTransform::getIdentity();  // child: relative to the body; else world
     Ref<Collider> ref;
     PhysicsWorld::Impl* world = nullptr;
