@@ -16,6 +16,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/render/particle_system.h"
 #include "engine/time/frame_loop.h"
 #include "engine/time/time.h"
 #include "game/locomotion/bot_ai.h"
@@ -257,6 +258,11 @@ struct RaceSim::Impl {
     }
 
     void startWatching() {
+        // Nothing draws a headless race: its particle effects (sweat, sparks, rain) would
+        // only cost time. They draw their own random numbers, so the race never notices.
+        for (const auto& particles :
+             session->world().scene.findComponents<engine::ParticleSystem>())
+            particles->setEnabled(false);
         field.clear();
         fieldObjects = gc().racers;
         finishersSeen = 0;
