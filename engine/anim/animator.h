@@ -127,6 +127,8 @@ class Animator : public Cloneable<Animator> {
     void pushColliderPoses();
     /// Finds those colliders and the chains down to them again.
     void findPushedColliders();
+    /// Puts the found nodes in order of their depth below our object.
+    void orderByDepth();
 
     std::shared_ptr<const AnimatorController> controller_;
     std::unique_ptr<AnimatorControllerState> state_;
@@ -144,18 +146,20 @@ class Animator : public Cloneable<Animator> {
     long long lastFrame_ = -1;  // frame of the last evaluation
     mutable std::set<std::string, std::less<>> warned_;
     // The objects from the body's object down to each pushed collider, parents first
-    // (parent -1: the body's object itself), composed in this order after every pose.
+    // (parent -1: the body's object itself), composed in this order after every pose. Plain
+    // pointers, read only while the scene's versions are those they were found at: until
+    // then no object or component of the scene has gone (Scene::hierarchyVersion).
     struct PoseNode {
-        Ref<GameObject> object;
+        const GameObject* object = nullptr;
         int parent = -1;
     };
     struct PushedCollider {
-        Ref<Collider> collider;
+        Collider* collider = nullptr;
         int node = -1;  // -1: on the body's object itself
     };
     std::vector<PoseNode> poseNodes_;
     std::vector<PushedCollider> pushedColliders_;
-    std::vector<Placement> placements_;  // by node, reused
+    std::vector<PlacementLanes> placements_;  // by node, reused
     // The scene's versions when they were found (none yet: a version no scene has).
     std::uint64_t pushedComponents_ = ~std::uint64_t{0};
     std::uint64_t pushedHierarchy_ = ~std::uint64_t{0};
