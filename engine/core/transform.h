@@ -29,6 +29,9 @@ struct Placement {
     /// {position + rotation * (scale * p), rotation * r, scale * s}.
     Placement then(glm::vec3 localPosition, const glm::quat& localRotation,
                    glm::vec3 localScale) const;
+    /// Where a point given in this placement's frame lies: bit for bit GLM's
+    /// position + rotation * (scale * p), the position `then` would give.
+    glm::vec3 pointAt(glm::vec3 local) const;
 };
 
 #if defined(__SSE2__) && !defined(GLM_FORCE_QUAT_DATA_WXYZ)
@@ -60,15 +63,13 @@ struct PlacementLanes {
             {pf[0], pf[1], pf[2]}, glm::quat(rf[3], rf[0], rf[1], rf[2]), {sf[0], sf[1], sf[2]}};
     }
 
+    /// position + rotation * (scale * local), in the x, y and z lanes.
+    __m128 pointAt(__m128 local) const { return _mm_add_ps(position, turn(local)); }
+
     PlacementLanes then(__m128 localPosition, __m128 localRotation, __m128 localScale) const {
         const __m128 q = rotation;
         const __m128 qw = pick<3, 3, 3, 3>(q);
-        // q * v as GLM turns a vector: v + ((uv * q.w) + uuv) * 2.
-        const __m128 v = _mm_mul_ps(scale, localPosition);
-        const __m128 uv = cross(q, v);
-        const __m128 uuv = cross(q, uv);
-        const __m128 turned =
-            _mm_add_ps(v, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, qw), uuv), _mm_set1_ps(2.0f)));
+        const __m128 turned = turn(localPosition);
         // q * r as GLM multiplies quaternions, lanes x, y, z, w:
         //   q.w * r.x + q.x * r.w + q.y * r.z - q.z * r.y   (and y, z alike)
         //   q.w * r.w - q.x * r.x - q.y * r.y - q.z * r.z
@@ -83,6 +84,15 @@ struct PlacementLanes {
     }
 
   private:
+    // rotation * (scale * p) as GLM turns a vector: v + ((uv * q.w) + uuv) * 2.
+    __m128 turn(__m128 p) const {
+        const __m128 q = rotation;
+        const __m128 v = _mm_mul_ps(scale, p);
+        const __m128 uv = cross(q, v);
+        const __m128 uuv = cross(q, uv);
+        return _mm_add_ps(
+            v, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, pick<3, 3, 3, 3>(q)), uuv), _mm_set1_ps(2.0f)));
+    }
     template <int I0, int I1, int I2, int I3>
     static __m128 pick(__m128 v) {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I3, I2, I1, I0));
@@ -107,6 +117,12 @@ inline Placement Placement::then(glm::vec3 localPosition, const glm::quat& local
         .placement();
 }
 
+inline glm::vec3 Placement::pointAt(glm::vec3 local) const {
+    alignas(16) float f[4];
+    _mm_store_ps(f, PlacementLanes::of(*this).pointAt(PlacementLanes::of(local)));
+    return {f[0], f[1], f[2]};
+}
+
 #else
 
 /// Without SSE: the placement itself, composed by GLM.
@@ -127,6 +143,10 @@ inline Placement Placement::then(glm::vec3 localPosition, const glm::quat& local
                                  glm::vec3 localScale) const {
     return {position + rotation * (scale * localPosition), rotation * localRotation,
             scale * localScale};
+}
+
+inline glm::vec3 Placement::pointAt(glm::vec3 local) const {
+    return position + rotation * (scale * local);
 }
 
 #endif

@@ -87,7 +87,7 @@ btTransform toBtTransform(const glm::quat& q, glm::vec3 p) {
 glm::vec3 placedCenter(const Pose& p, glm::vec3 center) {
     if (center == glm::vec3(0.0f))
         return p.position;
-    return p.position + p.rotation * (p.scale * center);
+    return p.pointAt(center);
 }
 
 Log* logOf(Scene& scene) {

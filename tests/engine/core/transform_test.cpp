@@ -201,7 +201,7 @@ bool sameValue(const glm::quat& a, const glm::quat& b) {
 
 // Physics and the animator compose the same chains apart and must agree to the bit: the
 // lanes must give exactly GLM's scalar results, signed zeros and infinities included.
-TEST(Placement, ThenIsGlmsScalarCompositionBitForBit) {
+TEST(Placement, ThenAndPointAtAreGlmsScalarArithmeticBitForBit) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<vec3> vectors = {vec3(0.0f),
@@ -233,6 +233,7 @@ TEST(Placement, ThenIsGlmsScalarCompositionBitForBit) {
             const glm::quat wantRotation = p.rotation * lr;
             const vec3 wantScale = p.scale * ls;
             ASSERT_TRUE(sameValue(got.position, wantPosition)) << i << " " << k;
+            ASSERT_TRUE(sameValue(p.pointAt(lp), wantPosition)) << i << " " << k;
             ASSERT_TRUE(sameValue(got.rotation, wantRotation)) << i << " " << k;
             ASSERT_TRUE(sameValue(got.scale, wantScale)) << i << " " << k;
             ++checked;
