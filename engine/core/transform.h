@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -65,6 +67,24 @@ struct PlacementLanes {
 
     /// position + rotation * (scale * local), in the x, y and z lanes.
     __m128 pointAt(__m128 local) const { return _mm_add_ps(position, turn(local)); }
+
+    /// Whether `then` with no offset, no turn and unit scale gives back exactly this
+    /// placement: it adds zeros to the position and the turn, which changes nothing but a
+    /// negative zero (to a positive one), and multiplies by zeros, which makes an infinity or
+    /// a not-a-number of what it touches.
+    bool keptByIdentity() const {
+        const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        const __m128i negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const auto usable = [&](__m128 v) {
+            const __m128 finite = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), inf);
+            const __m128 negZero =
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v), negativeZero));
+            return _mm_movemask_ps(_mm_andnot_ps(negZero, finite));
+        };
+        const int finiteScale =
+            _mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), scale), inf));
+        return (usable(position) & 7) == 7 && usable(rotation) == 15 && (finiteScale & 7) == 7;
+    }
 
     PlacementLanes then(__m128 localPosition, __m128 localRotation, __m128 localScale) const {
         const __m128 q = rotation;
@@ -133,6 +153,15 @@ struct PlacementLanes {
     static glm::quat of(const glm::quat& q) { return q; }
     static PlacementLanes of(const Placement& p) { return {p}; }
     Placement placement() const { return p; }
+    bool keptByIdentity() const {
+        const auto usable = [](float v) {
+            return std::isfinite(v) && !(v == 0.0f && std::signbit(v));
+        };
+        return usable(p.position.x) && usable(p.position.y) && usable(p.position.z) &&
+               usable(p.rotation.x) && usable(p.rotation.y) && usable(p.rotation.z) &&
+               usable(p.rotation.w) && std::isfinite(p.scale.x) && std::isfinite(p.scale.y) &&
+               std::isfinite(p.scale.z);
+    }
     PlacementLanes then(glm::vec3 localPosition, const glm::quat& localRotation,
                         glm::vec3 localScale) const {
         return {p.then(localPosition, localRotation, localScale)};
@@ -223,7 +252,12 @@ class Transform {
     Placement composedOn(const Placement& parent) const {
         return parent.then(localPosition, localRotation, localScale);
     }
+    /// The same in lanes. A node of no offset, no turn and unit scale (a grouping node of a
+    /// chain) hands its parent's placement on where that is exactly what composing gives.
     PlacementLanes composedOn(const PlacementLanes& parent) const {
+        if (localPosition == glm::vec3(0.0f) && localScale == glm::vec3(1.0f) &&
+            localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && parent.keptByIdentity())
+            return parent;
         return parent.then(PlacementLanes::of(localPosition), PlacementLanes::of(localRotation),
                            PlacementLanes::of(localScale));
     }

@@ -221,10 +221,27 @@ TEST(Placement, ThenAndPointAtAreGlmsScalarArithmeticBitForBit) {
         vectors.emplace_back(u(rng), u(rng), u(rng));
         quats.push_back(glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng))));
     }
+    // Grouping nodes, which composing in lanes may pass over: no offset (of either sign of
+    // zero), no turn, unit scale.
+    engine::World w;
+    auto plain = w.scene.createObject("plain");
+    auto signedZeros = w.scene.createObject("signed zeros");
+    signedZeros->transform().localPosition = vec3(-0.0f, 0.0f, -0.0f);
+    signedZeros->transform().localRotation = glm::quat(1.0f, -0.0f, 0.0f, -0.0f);
     int checked = 0;
     for (std::size_t i = 0; i < vectors.size(); ++i)
         for (std::size_t k = 0; k < quats.size(); ++k) {
             const engine::Placement p{vectors[i], quats[k], vectors[(i + 3) % vectors.size()]};
+            for (const auto& node : {plain, signedZeros}) {
+                const engine::Transform& t = node->transform();
+                const engine::Placement viaLanes =
+                    t.composedOn(engine::PlacementLanes::of(p)).placement();
+                const vec3 position = p.position + p.rotation * (p.scale * t.localPosition);
+                ASSERT_TRUE(sameValue(viaLanes.position, position)) << i << " " << k;
+                ASSERT_TRUE(sameValue(viaLanes.rotation, p.rotation * t.localRotation))
+                    << i << " " << k;
+                ASSERT_TRUE(sameValue(viaLanes.scale, p.scale * t.localScale)) << i << " " << k;
+            }
             const vec3 lp = vectors[(i + k) % vectors.size()];
             const glm::quat lr = quats[(i * 7 + k + 1) % quats.size()];
             const vec3 ls = vectors[(i + 2 * k + 5) % vectors.size()];
