@@ -12,10 +12,12 @@
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <utility>
@@ -411,5 +413,43 @@ inline double stepBare(const Recording& rec, const BareSettings& settings) {
         bare.step(k);
     return static_cast<double>(rec.steps) * BARE_STEP;
 }
+
+/// CPU seconds of the calling thread: on cores shared with other work, what a stretch of
+/// code cost rather than how long it waited.
+inline double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+/// A game's figure held against its bare baseline in the same run: each iteration times the
+/// game's run and then (timing paused) one bare replay, so both see the same machine.
+struct SideBySide {
+    double gameSeconds = 0.0, bareSeconds = 0.0;
+    int runs = 0;
+
+    template <class GameRun>
+    void iteration(benchmark::State& state, const Recording& rec, const BareSettings& settings,
+                   GameRun&& run) {
+        const double t0 = threadCpuSeconds();
+        run();
+        const double t1 = threadCpuSeconds();
+        state.PauseTiming();
+        stepBare(rec, settings);
+        gameSeconds += t1 - t0;
+        bareSeconds += threadCpuSeconds() - t1;
+        ++runs;
+        state.ResumeTiming();
+    }
+
+    /// game_ms and bare_ms (CPU per run) and x_bare, the game's cost over the bare one.
+    void report(benchmark::State& state) const {
+        if (runs == 0 || bareSeconds <= 0.0)
+            return;
+        state.counters["game_ms"] = 1e3 * gameSeconds / runs;
+        state.counters["bare_ms"] = 1e3 * bareSeconds / runs;
+        state.counters["x_bare"] = gameSeconds / bareSeconds;
+    }
+};
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,19 +12,23 @@
 #include "engine/anim/pose.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 
 namespace engine {
+
+class Collider;
 
 /// The runner's animation state machine on the racer object: named bool / int / float
 /// parameters, layer weights 0..12, and a controller (running style) chosen at run time.
 ///
 /// It evaluates the pose in every physics step (fixedUpdate, advancing the controller's clocks
-/// by the step, 0.01 s) and writes the bones found by name under its object, so colliders on
-/// the foot bones follow the pose when the physics world syncs compound children after the
-/// fixedUpdates. Components' fixedUpdates run in the order they were added: add the Animator
-/// after the component that writes its parameters and leans the hips, or call evaluate()
+/// by the step, 0.01 s) and writes the bones found by name under its object; then it pushes
+/// the pose of every collider under its object that is a shape of the object's own body (the
+/// feet, the chest) to the physics step (Collider::pushPose), composing the chains down to
+/// them once, shared parts once. Components' fixedUpdates run in the order they were added: add the
+/// Animator after the component that writes its parameters and leans the hips, or call evaluate()
 /// yourself at the end of that step. In a frame with no physics step, lateUpdate re-poses the
-/// bones once (dt 0) for rendering.
+/// bones once (dt 0) for rendering, pushing nothing.
 ///
 /// The bones are bound (found by name, rest pose captured) in awake, or at the first
 /// evaluation if none were there yet: add the Animator after the bones are laid out and the
@@ -118,6 +123,12 @@ class Animator : public Cloneable<Animator> {
     AnimatorValue load(AnimatorParameterId id, AnimatorParameterType type) const;
     bool knownId(AnimatorParameterId id) const;
     void resolveIds();
+    /// Pushes the placements of the colliders on the object's body after a pose.
+    void pushColliderPoses();
+    /// Finds those colliders and the chains down to them again.
+    void findPushedColliders();
+    /// Puts the found nodes in order of their depth below our object.
+    void orderByDepth();
 
     std::shared_ptr<const AnimatorController> controller_;
     std::unique_ptr<AnimatorControllerState> state_;
@@ -134,6 +145,24 @@ class Animator : public Cloneable<Animator> {
     Pose pose_;
     long long lastFrame_ = -1;  // frame of the last evaluation
     mutable std::set<std::string, std::less<>> warned_;
+    // The objects from the body's object down to each pushed collider, parents first
+    // (parent -1: the body's object itself), composed in this order after every pose. Plain
+    // pointers, read only while the scene's versions are those they were found at: until
+    // then no object or component of the scene has gone (Scene::hierarchyVersion).
+    struct PoseNode {
+        const GameObject* object = nullptr;
+        int parent = -1;
+    };
+    struct PushedCollider {
+        Collider* collider = nullptr;
+        int node = -1;  // -1: on the body's object itself
+    };
+    std::vector<PoseNode> poseNodes_;
+    std::vector<PushedCollider> pushedColliders_;
+    std::vector<PlacementLanes> placements_;  // by node, reused
+    // The scene's versions when they were found (none yet: a version no scene has).
+    std::uint64_t pushedComponents_ = ~std::uint64_t{0};
+    std::uint64_t pushedHierarchy_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

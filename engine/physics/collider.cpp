@@ -1,6 +1,7 @@
 #include "engine/physics/collider.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/services.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
@@ -30,6 +31,17 @@ Ref<RigidBody> Collider::attachedRigidbody() const {
     if (record_ != nullptr)
         return record_->body != nullptr ? record_->body->ref : Ref<RigidBody>();
     return object().getComponentInParent<RigidBody>();
+}
+
+void Collider::pushPose(const GameObject& bodyObject, const Placement& inBody,
+                        glm::vec3 bodyScale) {
+    if (record_ == nullptr)
+        return;
+    record_->pushedFrame = &bodyObject;
+    record_->pushed = inBody;
+    record_->pushedScale = bodyScale;
+    record_->pushedFor = record_->world->steps;
+    record_->pushedHierarchy = scene().hierarchyVersion();
 }
 
 void Collider::onEnable() {

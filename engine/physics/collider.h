@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -76,6 +77,16 @@ class Collider : public Component {
     void onDisable() override;
     /// Forgets the collider's ignored pairs.
     void onDestroy() override;
+
+    /// Where this collider's object is in the frame of `bodyObject` for the coming physics
+    /// step, so that the step takes it as given instead of composing it from the chain of
+    /// parents. `inBody` is composed with Placement::then from the body's object down, starting
+    /// from no offset, no turn and `bodyScale`, the body object's lossy scale. For code that
+    /// poses the objects under a body every step (the animator): nothing may move them between
+    /// the push and the step. Holds for that step (and ray casts before it); not taken unless
+    /// the collider is a shape of the body on `bodyObject`, that body has that scale and no
+    /// object of the scene has changed parents since the push.
+    void pushPose(const GameObject& bodyObject, const Placement& inBody, glm::vec3 bodyScale);
 
     /// The shape this collider describes now.
     virtual detail::ShapeDesc shapeDesc() const = 0;

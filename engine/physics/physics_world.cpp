@@ -87,7 +87,7 @@ btTransform toBtTransform(const glm::quat& q, glm::vec3 p) {
 glm::vec3 placedCenter(const Pose& p, glm::vec3 center) {
     if (center == glm::vec3(0.0f))
         return p.position;
-    return p.position + p.rotation * (p.scale * center);
+    return p.pointAt(center);
 }
 
 Log* logOf(Scene& scene) {
@@ -632,15 +632,24 @@ void PhysicsWorld::Impl::syncBodyPose(BodyRecord& b, bool forQuery) {
 
 void PhysicsWorld::Impl::syncChildren(BodyRecord& b, bool forQuery) {
     const GameObject& bodyObject = b.component->object();
+    const std::uint64_t hierarchy = scene.hierarchyVersion();
     bool moved = false;
     for (ColliderRecord* c : b.children) {
         if (c == nullptr)
             continue;
-        const Pose& rel = c->pose.evaluate(c->component->object(), &bodyObject, b.written.scale);
+        // A pushed pose is the chain's pose as it stands; the cache no longer knows what
+        // was placed, so it composes afresh when it is asked again.
+        const bool pushed = c->pushedFor == steps && c->pushedFrame == &bodyObject &&
+                            c->pushedHierarchy == hierarchy && c->pushedScale == b.written.scale;
+        if (pushed)
+            c->pose.forget();
+        const Pose& rel =
+            pushed ? c->pushed
+                   : c->pose.evaluate(c->component->object(), &bodyObject, b.written.scale);
         if (updateShape(*c, glm::abs(rel.scale)))
             b.dirty = true;
         const glm::vec3 center = c->component->center;
-        if (c->placedValid && !c->pose.changed() && center == c->placedFrom)
+        if (c->placedValid && !pushed && !c->pose.changed() && center == c->placedFrom)
             continue;
         const btTransform t = toBtTransform(rel.rotation, placedCenter(rel, center));
         c->placedFrom = center;
@@ -828,6 +837,7 @@ void PhysicsWorld::Impl::step(float dt) {
         scanContacts();
         ++steps;
         dispatchEvents();
+        dropUntouchedPairs();
     } catch (...) {
         stepping = false;
         throw;
@@ -880,8 +890,9 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0,
 }
 
 void PhysicsWorld::Impl::scanContacts() {
-    current.clear();
-    currentIndex.clear();
+    ++scans;
+    std::swap(touching, touchingBefore);
+    touching.clear();
     const float offset = owner.contactOffset;
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -919,7 +930,7 @@ void PhysicsWorld::Impl::scanContacts() {
             }
             if (!usable)
                 continue;
-            PairContact& p = current[slot];
+            PairContact& p = pairs[slot];
             const glm::vec3 normalOnB =
                 swapped ? -toGlm(pt.m_normalWorldOnB) : toGlm(pt.m_normalWorldOnB);
             if (p.count == 0 || pt.getDistance() < p.separation) {
@@ -934,16 +945,24 @@ void PhysicsWorld::Impl::scanContacts() {
 }
 
 std::size_t PhysicsWorld::Impl::pairSlot(const ColliderRecord& c0, const ColliderRecord& c1) {
-    const auto [slot, fresh] = currentIndex.insert(PairKey{c0.key, c1.key}, current.size());
-    if (!fresh)
+    const auto [slot, fresh] = pairIndex.insert(PairKey{c0.key, c1.key}, pairs.size());
+    if (fresh) {
+        PairContact& p = pairs.emplace_back();
+        p.keyA = c0.key;
+        p.keyB = c1.key;
+        p.a = c0.ref;
+        p.b = c1.ref;
+        p.objectA = c0.component->gameObject();
+        p.objectB = c1.component->gameObject();
+    }
+    PairContact& p = pairs[slot];
+    if (p.touched == scans)
         return slot;
-    PairContact& p = current.emplace_back();
-    p.keyA = c0.key;
-    p.keyB = c1.key;
-    p.a = c0.ref;
-    p.b = c1.ref;
-    p.objectA = c0.component->gameObject();
-    p.objectB = c1.component->gameObject();
+    // First found in this scan: what the last scan saw of it, then this step's state.
+    p.touchedBefore = p.touched == scans - 1;
+    p.triggerBefore = p.trigger;
+    p.touched = scans;
+    touching.push_back(slot);
     p.bodyA = c0.body != nullptr ? c0.body->ref : Ref<RigidBody>();
     p.bodyB = c1.body != nullptr ? c1.body->ref : Ref<RigidBody>();
     p.tagA = c0.component->object().tag();
@@ -955,21 +974,38 @@ std::size_t PhysicsWorld::Impl::pairSlot(const ColliderRecord& c0, const Collide
     return slot;
 }
 
+void PhysicsWorld::Impl::dropUntouchedPairs() {
+    // The table holds this scan's pairs and the last one's; past twice that (and a floor, so
+    // small scenes never bother) the pairs that stopped touching go.
+    if (pairs.size() <= 2 * touching.size() + 64)
+        return;
+    std::vector<PairContact> kept;
+    kept.reserve(touching.size());
+    pairIndex.clear();
+    for (std::size_t& slot : touching) {
+        kept.push_back(std::move(pairs[slot]));
+        slot = kept.size() - 1;
+        pairIndex.insert(PairKey{kept.back().keyA, kept.back().keyB}, slot);
+    }
+    pairs = std::move(kept);
+}
+
 void PhysicsWorld::Impl::dispatchEvents() {
     // The pair lists are final before any callback runs; callbacks only affect the next step.
     std::vector<ContactEvent>& events = eventBuffer;
     events.clear();
     // A pair that turned from collision to trigger (or back) ends as one and begins as the other.
-    for (const PairContact& p : previous) {
-        if (p.trigger)
+    for (const std::size_t slot : touchingBefore) {
+        const PairContact& p = pairs[slot];
+        const bool touchesNow = p.touched == scans;
+        if (touchesNow ? p.triggerBefore : p.trigger)
             continue;
-        const std::size_t now = currentIndex.find(PairKey{p.keyA, p.keyB});
-        if (now == PairIndex::NONE || current[now].trigger)
+        if (!touchesNow || p.trigger)
             events.push_back({EventKind::Exit, &p});
     }
-    for (const PairContact& p : current) {
-        const std::size_t before = previousIndex.find(PairKey{p.keyA, p.keyB});
-        const bool was = before != PairIndex::NONE && previous[before].trigger == p.trigger;
+    for (const std::size_t slot : touching) {
+        const PairContact& p = pairs[slot];
+        const bool was = p.touchedBefore && p.triggerBefore == p.trigger;
         if (p.trigger) {
             if (!was)
                 events.push_back({EventKind::TriggerEnter, &p});
@@ -977,8 +1013,6 @@ void PhysicsWorld::Impl::dispatchEvents() {
             events.push_back({was ? EventKind::Stay : EventKind::Enter, &p});
         }
     }
-    std::swap(previous, current);
-    std::swap(previousIndex, currentIndex);
 
     for (const ContactEvent& e : events) {
         for (int side = 0; side < 2; ++side) {

@@ -23,12 +23,13 @@ class Scene;
 /// A step, in this order (the contacts are buffered during the Bullet step, read after it):
 ///   1. colliders and bodies enabled / disabled since the last step join / leave the world;
 ///   2. Transforms changed by code are pushed to the bodies (teleports), compound children
-///      take their poses relative to their body from the objects' transforms, static
-///      colliders follow their objects;
+///      take their poses relative to their body from the objects' transforms (or the pose
+///      pushed for this step, Collider::pushPose), static colliders follow their objects;
 ///   3. each body's velocity gets gravity and its continuous forces: v += (ΣF/m + g) × dt;
 ///   4. Bullet runs exactly one step of dt (no sub-steps, no interpolation);
 ///   5. every body's Transform is written from the body (position only under freezeRotation);
-///   6. the contact manifolds are diffed against the last step's, per collider pair: exits,
+///   6. the manifolds' points give each touching collider pair, found in a table of the pairs
+///      touching in this step or the last, which tells a pair's begin from its stay: exits,
 ///      then enters and stays (in the order Bullet found the pairs) go to onCollisionExit /
 ///      Enter / Stay of the enabled components on BOTH colliders' objects, each with the
 ///      OTHER collider; a pair with a trigger calls onTriggerEnter(other) once when the

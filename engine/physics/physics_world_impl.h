@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/ref.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/pair_index.h"
 #include "engine/physics/physics_world.h"
@@ -29,11 +30,7 @@ class GameObject;
 namespace detail {
 
 /// A placement composed from the Transforms (position, rotation, lossy scale).
-struct Pose {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-};
+using Pose = Placement;
 
 inline bool samePlacement(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation;
@@ -67,6 +64,8 @@ class PoseCache {
     const Pose& parentPose() const { return size_ >= 2 ? links()[size_ - 2].accumulated : base_; }
     /// Whether the last evaluate found anything different from the call before it.
     bool changed() const { return changed_; }
+    /// The next evaluate composes the whole chain and counts as a change.
+    void forget() { primed_ = false; }
 
   private:
     struct Link {
@@ -147,6 +146,14 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     ShapeDesc desc;  // what `shape` was built from
     PoseCache pose;  // of the collider's object (in its body's frame for Child and Follower)
+    // A pose pushed for step `pushedFor` (Collider::pushPose), in the frame of `pushedFrame`
+    // (compared, never read) composed from `pushedScale`, while the scene's parents were as
+    // at `pushedHierarchy`.
+    std::int64_t pushedFor = -1;
+    std::uint64_t pushedHierarchy = 0;
+    const GameObject* pushedFrame = nullptr;
+    Pose pushed;
+    glm::vec3 pushedScale{1.0f};
     btTransform placed = btTransform::getIdentity();  // child: relative to the body; else world
     Ref<Collider> ref;
     PhysicsWorld::Impl* world = nullptr;
@@ -181,11 +188,13 @@ struct BodyRecord {
     glm::quat targetRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-/// The contact state of one collider pair in one step (a < b by key).
+/// A collider pair that has touched (a < b by key), kept while it touches: who the pair is,
+/// and its contact as found in the last step that found it touching.
 struct PairContact {
     std::uint64_t keyA = 0, keyB = 0;
     Ref<Collider> a, b;
     Ref<GameObject> objectA, objectB;
+    // Taken again each step it touches (a collider may move to another body, a tag change).
     Ref<RigidBody> bodyA, bodyB;
     std::string tagA, tagB;
     bool trigger = false;
@@ -194,6 +203,11 @@ struct PairContact {
     float separation = 0.0f;
     glm::vec3 velocityA{0.0f}, velocityB{0.0f};
     int count = 0;
+    /// The scan that last found it touching (-1: none yet).
+    std::int64_t touched = -1;
+    /// Found touching by the scan before that one, and then whether it was a trigger pair.
+    bool touchedBefore = false;
+    bool triggerBefore = false;
 };
 
 enum class EventKind : std::uint8_t { Enter, Stay, Exit, TriggerEnter };
@@ -257,8 +271,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unordered_set<detail::PairKey, detail::PairKeyHash> ignoredPairs;
     std::array<std::uint32_t, 32> layerIgnore{};  // bit b of [a]: layers a and b don't meet
 
-    std::vector<detail::PairContact> previous, current;
-    detail::PairIndex previousIndex, currentIndex;
+    // Every pair touching in this scan or the one before, found by key; the slots touching
+    // in each, in the order Bullet found them.
+    std::vector<detail::PairContact> pairs;
+    detail::PairIndex pairIndex;
+    std::vector<std::size_t> touching, touchingBefore;
+    std::int64_t scans = 0;
 
     std::vector<detail::ContactEvent> eventBuffer;
 
@@ -301,6 +319,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void scanContacts();
     std::size_t pairSlot(const detail::ColliderRecord& c0, const detail::ColliderRecord& c1);
     void dispatchEvents();
+    /// Keeps only the pairs the next step's events can ask about: those touching now.
+    void dropUntouchedPairs();
 
     detail::ColliderRecord* resolveContact(const btCollisionObject* o, int index) const;
     detail::BodyRecord* bodyOf(const btCollisionObject* o) const;

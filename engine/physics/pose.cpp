@@ -8,14 +8,6 @@ namespace engine::detail {
 
 namespace {
 
-// Parent-to-child composition as the Transform defines it: a node's scale multiplies its
-// children's positions and scales, not their rotations.
-void compose(Pose& p, const Transform& t) {
-    p.position = p.position + p.rotation * (p.scale * t.localPosition);
-    p.rotation = p.rotation * t.localRotation;
-    p.scale = p.scale * t.localScale;
-}
-
 constexpr std::size_t MAX_DEPTH = 64;
 
 // Bit for bit, as a recomposition would see the values (a sign of zero included).
@@ -94,7 +86,7 @@ const Pose& PoseCache::recompose(std::size_t from) {
         l[i].localPosition = t.localPosition;
         l[i].localRotation = t.localRotation;
         l[i].localScale = t.localScale;
-        compose(p, t);
+        p = t.composedOn(p);
         l[i].accumulated = p;
     }
     return size_ == 0 ? base_ : l[size_ - 1].accumulated;

@@ -14,6 +14,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/particle_system.h"
 #include "engine/time/time.h"
 #include "game/creator/clothing_manager.h"
 #include "game/locomotion/bot_ai.h"
@@ -210,6 +211,10 @@ struct RunnerSim::Impl {
         for (Racer& r : field) {
             racerObjects.push_back(r.object);
         }
+        // Nothing draws these runners: the particle effects would only cost time (they draw
+        // their own random numbers, so the run never notices).
+        for (const auto& particles : world.scene.findComponents<engine::ParticleSystem>())
+            particles->setEnabled(false);
         raceManager->raceStatus = RaceManager::STATUS_MARKS;
     }
 

@@ -16,8 +16,13 @@
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/render/particle_system.h"
 #include "engine/time/frame_loop.h"
 #include "engine/time/time.h"
+#include "engine/ui/selectable.h"
+#include "game/camera/big_screen_camera_controller.h"
+#include "game/camera/camera_controller.h"
+#include "game/camera/camera_rig_animator.h"
 #include "game/locomotion/bot_ai.h"
 #include "game/locomotion/player_animation_v2.h"
 #include "game/locomotion/timer_controller.h"
@@ -93,6 +98,8 @@ struct RaceSim::Impl {
     // ---- the race being run ----
     bool watching = false;
     bool live = true;
+    /// Components disabled for the race (stillTheScreen).
+    std::vector<engine::Ref<engine::Component>> stilled;
     std::vector<Tracked> field;
     std::vector<engine::Ref<engine::GameObject>> fieldObjects;
     int finishersSeen = 0;
@@ -237,6 +244,7 @@ struct RaceSim::Impl {
             }
         }
         watching = false;
+        wakeTheScreen();
         ticks = rm().raceTick;
         releaseLegs();
         std::vector<RaceSimRacer> out;
@@ -273,7 +281,41 @@ struct RaceSim::Impl {
         return {};
     }
 
+    // ---- what only a screen would show ----
+
+    /// Disables the enabled components of type T for the race, to be enabled again after it.
+    template <class T>
+    void still() {
+        for (const engine::Ref<T>& c : session->world().scene.findComponents<T>()) {
+            if (c->enabled()) {
+                c->setEnabled(false);
+                stilled.push_back(c);
+            }
+        }
+    }
+
+    /// Nothing draws a headless race: its particle effects, the cameras easing after the
+    /// racers and the buttons' colour fades would only cost time. None of them moves a racer
+    /// or draws on the game's random numbers, so the race never notices.
+    void stillTheScreen() {
+        still<engine::ParticleSystem>();
+        still<CameraController>();
+        still<BigScreenCameraController>();
+        still<CameraRigAnimator>();
+        still<engine::Selectable>();
+    }
+
+    void wakeTheScreen() {
+        for (const engine::Ref<engine::Component>& c : stilled) {
+            if (c) {
+                c->setEnabled(true);
+            }
+        }
+        stilled.clear();
+    }
+
     void startWatching() {
+        stillTheScreen();
         field.clear();
         fieldObjects = gc().racers;
         finishersSeen = 0;

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "engine/core/math3d.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "runner_rig.h"
 
 namespace {
@@ -186,6 +189,46 @@ TEST(Animator, PosesInEveryPhysicsStepAndReposesFramesWithoutOne) {
     EXPECT_LT(engine::angleBetween(rig.bone(engine::Bone::Head).transform().localRotation,
                                    rig.animator->pose().rotation(engine::Bone::Head)),
               1e-3f);
+}
+
+// The animator hands the step its feet's placements: a ray cast between the poses and the
+// step (a hook ahead of the physics world's) finds the foot boxes where the bones are, on a
+// scaled racer too.
+TEST(Animator, TheFeetCollidersAreWhereThePoseOfTheStepPutTheBones) {
+    test::RunnerRig rig;
+    rig.racer->transform().localScale = glm::vec3(1.1f);
+    engine::PhysicsWorld physics(rig.world.scene);
+    const engine::Bone feet[] = {engine::Bone::FootRight, engine::Bone::FootLeft};
+    int hits = 0;
+    rig.world.loop.addHook(engine::FrameHook::PhysicsStep, [&] {
+        for (engine::Bone b : feet) {
+            const engine::GameObject& foot = rig.bone(b);
+            const glm::vec3 centre =
+                glm::vec3(foot.transform().localToWorldMatrix() *
+                          glm::vec4(engine::BipedRig::FOOT_COLLIDER_CENTER, 1.0f));
+            const auto hit =
+                physics.raycast(centre + glm::vec3(0.0f, 1.0f, 0.0f), {0.0f, -1.0f, 0.0f});
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->gameObject.get(), &foot);
+            // Entered from above, within the box's half diagonal of its centre.
+            EXPECT_GT(hit->distance,
+                      1.0f - 1.1f * 0.5f * glm::length(engine::BipedRig::FOOT_COLLIDER_SIZE));
+            EXPECT_LT(hit->distance, 1.0f);
+            ++hits;
+        }
+    });
+    physics.attachTo(rig.world.loop);
+    rig.racer->addComponent<engine::RigidBody>()->useGravity = false;
+    for (engine::Bone b : feet)
+        rig.bone(b).addComponent<engine::BoxCollider>(engine::BipedRig::FOOT_COLLIDER_SIZE,
+                                                      engine::BipedRig::FOOT_COLLIDER_CENTER);
+    rig.setWeights(0.0f, 1.0f, 0.5f, 0.5f, 0.0f);
+    rig.setRunning(1.2f, 0.6f);
+    for (int step = 0; step < 120; ++step) {
+        rig.setLegs((step / 20) % 2 == 0, (step / 20) % 2 == 1);
+        rig.world.runFrame(0.01f);
+    }
+    EXPECT_EQ(hits, 240);
 }
 
 TEST(Animator, SteppedByPhysicsTheSameWhateverTheFrameRate) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/core/math3d.h"
 #include "engine/core/world.h"
@@ -175,3 +178,82 @@ TEST(TransformHierarchy, LocalScaleMultipliesChildrenAndWorldValuesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every bit (a zero's sign included), except that any not-a-number matches any other: which
+// operand's payload survives is not something either side promises.
+template <int N>
+bool sameValues(const float* a, const float* b) {
+    for (int i = 0; i < N; ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(a + i, b + i, sizeof(float)))
+            return false;
+    return true;
+}
+bool sameValue(const vec3& a, const vec3& b) {
+    return sameValues<3>(&a.x, &b.x);
+}
+bool sameValue(const glm::quat& a, const glm::quat& b) {
+    return sameValues<4>(&a.x, &b.x);
+}
+
+}  // namespace
+
+// Physics and the animator compose the same chains apart and must agree to the bit: the
+// lanes must give exactly GLM's scalar results, signed zeros and infinities included.
+TEST(Placement, ThenAndPointAtAreGlmsScalarArithmeticBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<vec3> vectors = {vec3(0.0f),
+                                 vec3(-0.0f, 0.0f, -0.0f),
+                                 vec3(1.0f),
+                                 vec3(0.0f, -0.44f, 0.0f),
+                                 vec3(1e-39f, -3.0f, 1e38f),
+                                 vec3(inf, -0.0f, 2.0f),
+                                 vec3(nan, 1.0f, -1.0f)};
+    std::vector<glm::quat> quats = {
+        glm::quat(1.0f, 0.0f, 0.0f, 0.0f),  glm::quat(-0.0f, 0.0f, -0.0f, 0.0f),
+        glm::quat(0.0f, -0.0f, 1.0f, 0.0f), glm::quat(2.0f, 0.2f, -0.4f, 0.1f),
+        glm::quat(nan, 0.0f, 1.0f, 0.0f),   glm::quat(1.0f, inf, 0.0f, -0.0f)};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    for (int i = 0; i < 40; ++i) {
+        vectors.emplace_back(u(rng), u(rng), u(rng));
+        quats.push_back(glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng))));
+    }
+    // Grouping nodes, which composing in lanes may pass over: no offset (of either sign of
+    // zero), no turn, unit scale.
+    engine::World w;
+    auto plain = w.scene.createObject("plain");
+    auto signedZeros = w.scene.createObject("signed zeros");
+    signedZeros->transform().localPosition = vec3(-0.0f, 0.0f, -0.0f);
+    signedZeros->transform().localRotation = glm::quat(1.0f, -0.0f, 0.0f, -0.0f);
+    int checked = 0;
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+        for (std::size_t k = 0; k < quats.size(); ++k) {
+            const engine::Placement p{vectors[i], quats[k], vectors[(i + 3) % vectors.size()]};
+            for (const auto& node : {plain, signedZeros}) {
+                const engine::Transform& t = node->transform();
+                const engine::Placement viaLanes =
+                    t.composedOn(engine::PlacementLanes::of(p)).placement();
+                const vec3 position = p.position + p.rotation * (p.scale * t.localPosition);
+                ASSERT_TRUE(sameValue(viaLanes.position, position)) << i << " " << k;
+                ASSERT_TRUE(sameValue(viaLanes.rotation, p.rotation * t.localRotation))
+                    << i << " " << k;
+                ASSERT_TRUE(sameValue(viaLanes.scale, p.scale * t.localScale)) << i << " " << k;
+            }
+            const vec3 lp = vectors[(i + k) % vectors.size()];
+            const glm::quat lr = quats[(i * 7 + k + 1) % quats.size()];
+            const vec3 ls = vectors[(i + 2 * k + 5) % vectors.size()];
+            const engine::Placement got = p.then(lp, lr, ls);
+            const vec3 wantPosition = p.position + p.rotation * (p.scale * lp);
+            const glm::quat wantRotation = p.rotation * lr;
+            const vec3 wantScale = p.scale * ls;
+            ASSERT_TRUE(sameValue(got.position, wantPosition)) << i << " " << k;
+            ASSERT_TRUE(sameValue(p.pointAt(lp), wantPosition)) << i << " " << k;
+            ASSERT_TRUE(sameValue(got.rotation, wantRotation)) << i << " " << k;
+            ASSERT_TRUE(sameValue(got.scale, wantScale)) << i << " " << k;
+            ++checked;
+        }
+    EXPECT_EQ(checked, static_cast<int>(vectors.size() * quats.size()));
+}

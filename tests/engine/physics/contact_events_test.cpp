@@ -73,6 +73,54 @@ TEST_F(PhysicsTest, BoxDroppedOnGroundBeginsOnTheStepThatFindsItThenStaysThenEnd
     EXPECT_TRUE(log.empty());
 }
 
+// Many pairs ending while a few go on: the pairs that ended are forgotten, and neither those
+// that go on nor those that begin again later lose track of where they are.
+TEST_F(PhysicsTest, PairsThatEndAreForgottenWhileTheOthersKeepTheirBeginAndStay) {
+    std::vector<ContactEntry> log;
+    makeGround();
+    constexpr int BOXES = 100, KEPT = 10;
+    std::vector<engine::Ref<engine::GameObject>> boxes;
+    for (int i = 0; i < BOXES; ++i) {
+        auto box =
+            makeBox("Box" + std::to_string(i), {2.0f * static_cast<float>(i % 10) - 9.0f, 0.5f,
+                                                2.0f * static_cast<float>(i / 10) - 9.0f});
+        box->addComponent<ContactLog>(&log);
+        boxes.push_back(box);
+    }
+    const auto count = [&](const std::string& kind) {
+        return std::count_if(log.begin(), log.end(),
+                             [&](const ContactEntry& e) { return e.kind == kind; });
+    };
+    step(3);
+    ASSERT_EQ(count("enter"), BOXES);
+    ASSERT_EQ(count("stay"), 2 * BOXES);
+
+    log.clear();
+    // The boxes found first go, so the ones that stay move to other places in the table.
+    for (int i = 0; i < BOXES - KEPT; ++i) {
+        body(boxes[i]).useGravity = false;
+        body(boxes[i]).setVelocity(glm::vec3(0.0f));
+        boxes[i]->transform().localPosition.y = 5.0f;
+    }
+    step();
+    EXPECT_EQ(count("exit"), BOXES - KEPT);
+    EXPECT_EQ(count("stay"), KEPT);
+    log.clear();
+    step(2);
+    EXPECT_EQ(count("stay"), 2 * KEPT);
+    EXPECT_EQ(static_cast<int>(log.size()), 2 * KEPT);
+
+    log.clear();
+    for (int i = 0; i < BOXES - KEPT; ++i) {
+        body(boxes[i]).useGravity = true;
+        boxes[i]->transform().localPosition.y = 0.5f;
+    }
+    step(2);
+    EXPECT_EQ(count("enter"), BOXES - KEPT);
+    EXPECT_EQ(count("stay"), 2 * KEPT + BOXES - KEPT);
+    EXPECT_EQ(count("exit"), 0);
+}
+
 /// A runner-like body: a rotation-locked body object with two foot boxes on child objects.
 struct Runner {
     engine::Ref<engine::GameObject> root, left, right;
