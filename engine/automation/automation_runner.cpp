@@ -137,7 +137,7 @@ Routine AutomationRunner::execute(const ScriptCommand& cmd) {
             break;
         case Kind::Screenshot:
             if (!host_.screenshot(cmd.target)) {
-                info(fmt::format("automation: line {}: no renderer, screenshot {} skipped",
+                info(fmt::format("automation: line {}: no screenshot {} (no renderer, or it could not be written)",
                                  cmd.line, cmd.target));
             }
             break;

@@ -805,6 +805,10 @@ bool Renderer::Impl::writePng(const std::filesystem::path& file) {
         rgb[j + 1] = rgba[i + 1];
         rgb[j + 2] = rgba[i + 2];
     }
+    // A script's "shots/finish.png" makes its folder, as a person saving a picture expects.
+    std::error_code ignored;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ignored);
     if (stbi_write_png(file.c_str(), framebuffer.x, framebuffer.y, 3, rgb.data(),
                        framebuffer.x * 3) == 0) {
         error = "cannot write the screenshot " + file.string();

@@ -263,7 +263,7 @@ TEST_F(AutomationRunnerTest, ScreenshotsGoToTheHostOrAreSkipped) {
     run("screenshot a.png\nclick \"Start Game Button\"\n");
     EXPECT_FALSE(runner->failed());
     EXPECT_EQ(clickFrames.size(), 1u);
-    EXPECT_TRUE(recorder->contains("no renderer, screenshot a.png skipped"));
+    EXPECT_TRUE(recorder->contains("no screenshot a.png (no renderer"));
 
     host.hasRenderer = true;
     run("screenshot shots/b.png\n");
