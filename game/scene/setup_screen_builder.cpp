@@ -38,7 +38,7 @@ constexpr glm::vec2 KEY_BUTTON{320.0f, 90.0f};
 constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
 /// The settings window is taller: the sound settings stand below the keys, the display and
 /// the camera, so it still fits a 4:3 window.
-constexpr glm::vec2 SETTINGS_WINDOW_SIZE{1100.0f, 1000.0f};
+constexpr glm::vec2 SETTINGS_WINDOW_SIZE{1100.0f, 900.0f};
 constexpr glm::vec2 DIALOG_SIZE{560.0f, 300.0f};
 constexpr int BODY_FONT_SIZE = UiStyle::BODY_SIZE;
 constexpr int SMALL_FONT_SIZE = UiStyle::SMALL_SIZE;
@@ -189,7 +189,7 @@ void SetupScreenBuilder::buildSettingsWindow() {
         ui_.window("Settings Window", canvas_, SETTINGS_WINDOW_SIZE, "设置");
     const auto window = settingsWindow.body;
     // Rows of label and control under the title bar, the buttons along the bottom.
-    constexpr float rowY[] = {810.0f, 715.0f, 620.0f, 525.0f, 430.0f, 335.0f, 240.0f};
+    constexpr float rowY[] = {735.0f, 640.0f, 545.0f, 460.0f, 375.0f, 290.0f, 215.0f};
     ui_.text("Left Key Label", window, {250.0f, rowY[0]}, {300.0f, 80.0f}, "左腿", BODY_FONT_SIZE);
     ui_.text("Right Key Label", window, {250.0f, rowY[1]}, {300.0f, 80.0f}, "右腿", BODY_FONT_SIZE);
     auto& settings = *gc_->settingsManager;
