@@ -16,10 +16,12 @@
 #include <glm/vec2.hpp>
 
 #include "app/common/number_flags.h"
+#include "engine/audio/audio_system.h"
 #include "engine/automation/automation_script.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/render/renderer.h"
 #include "engine/time/frame_pacer.h"
+#include "engine/time/frame_stats.h"
 #include "game/camera/camera_controller.h"
 #include "game/online/play_fab_manager.h"
 #include "game/scene/game_session.h"
@@ -215,6 +217,7 @@ int runWindowed(game::GameSession& session, const Options& o) {
         engine::FrameHook::Render, [&renderer] { renderer->render(); });
 
     engine::FramePacer pacer(o.noFrameCap ? 0 : displayRefreshRate(w.window));
+    engine::FrameStats frameStats;
     glm::ivec2 laidOutFor = w.size();
     std::optional<game::CameraController::ViewSettings> applied;
     int exitCode = 0;
@@ -225,7 +228,9 @@ int runWindowed(game::GameSession& session, const Options& o) {
             renderer->setFramebufferSize(w.drawableSize());
             session.setWindowSize(laidOutFor);
         }
-        session.runFrame(pacer.frameTime());
+        const float frameTime = pacer.frameTime();
+        frameStats.add(session.currentScreen(), frameTime);
+        session.runFrame(frameTime);
 
         const bool lastFrame = session.quitRequested() || (o.frames >= 0 && frame + 1 >= o.frames);
         if (lastFrame && !o.screenshot.empty() && !renderer->saveFramebuffer(o.screenshot)) {
@@ -243,6 +248,8 @@ int runWindowed(game::GameSession& session, const Options& o) {
             applyViewSettings(w, *applied, forceWindow, sized, o.noFrameCap);
         }
     }
+    for (const std::string& line : frameStats.summary())
+        session.log().info("frame times on the {}", line);
     session.world().loop.removeHook(drawHook);
     session.setScreenshotTaker(nullptr);
     session.setPictureTaker(nullptr);
@@ -293,6 +300,7 @@ int main(int argc, char** argv) {
     options.verboseLog = o.verbose;
     if (o.size.x > 0)
         options.windowSize = glm::vec2(o.size);
+    options.sound = !o.headless;
     try {
         // A script that does not parse runs nothing and touches no save.
         if (!o.script.empty())

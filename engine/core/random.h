@@ -27,6 +27,13 @@ class Random {
     glm::vec3 insideUnitSphere();
     /// The next raw 32-bit draw.
     std::uint32_t next() { return gen_(); }
+    /// A generator of its own, seeded from the draw this one would make next mixed with
+    /// `salt`, without taking it: ambient randomness (music, crowds) varies with the game's
+    /// seed and leaves this sequence as it was.
+    Random derived(std::uint32_t salt) const {
+        Random copy = *this;
+        return Random(copy.next() ^ salt);
+    }
 
   private:
     std::mt19937 gen_;

@@ -3,8 +3,11 @@
 #include <tuple>
 
 #include "game/scene/analysis_panel_builder.h"
+#include "game/scene/audio_scene_builder.h"
 #include "game/scene/creator_screen_builder.h"
+#include "game/scene/crowd_builder.h"
 
+#include "engine/core/random.h"
 #include "engine/core/services.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/particle_system.h"
@@ -72,6 +75,9 @@ constexpr int REPLAY_CAMERA_MODES[] = {CameraController::TV, CameraController::S
 
 /// The celebration of a new best time: a burst of gold confetti over the finish line, rising
 /// above a racer's head and drifting down over about two seconds, as wide as the eight lanes.
+/// Mixed into the crowd's draws so its seats and cheers differ from the music's shuffle.
+constexpr std::uint32_t CROWD_SALT = 0xc40dd5u;
+
 constexpr glm::vec3 CELEBRATION_SIZE{10.0f, 0.5f, 2.0f};
 constexpr glm::vec3 CELEBRATION_VELOCITY{0.0f, 7.0f, 0.0f};
 constexpr glm::vec3 CELEBRATION_JITTER{2.5f, 2.5f, 2.5f};
@@ -110,8 +116,8 @@ constexpr int LEG_LABEL_FONT_SIZE = 120;
 
 }  // namespace
 
-GameSceneBuilder::GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize)
-    : scene_(scene), windowSize_(windowSize), ui_(scene) {}
+GameSceneBuilder::GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize, bool crowd)
+    : scene_(scene), windowSize_(windowSize), crowd_(crowd), ui_(scene) {}
 
 engine::Ref<GlobalController> GameSceneBuilder::build() {
     buildManagers();
@@ -167,6 +173,13 @@ void GameSceneBuilder::buildStadium() {
         marker->transform().setPosition(TrackLayout::startMarkerPosition(event));
     }
     stadium_ = StadiumBuilder(scene_).build(track);
+    // Its own generator: the crowd takes no draws from the race's sequence.
+    if (crowd_) {
+        const engine::Random* sceneRandom = scene_.services().random;
+        CrowdBuilder(scene_, std::make_shared<engine::Random>(
+                                 sceneRandom ? sceneRandom->derived(CROWD_SALT) : engine::Random()))
+            .build(stadium_);
+    }
     raceTriggers_ = wireRaceTriggers(stadium_, gc_->raceManager);
     raceTriggers_.finishLine->yayParticles = buildCelebration();
     gc_->raceManager->gc = gc_;
@@ -176,6 +189,7 @@ void GameSceneBuilder::buildStadium() {
     EnvironmentBuilder::build(scene_, *gc_->environmentController, stadium_.trackMaterial, rig.rig);
     gc_->raceManager->RacersBackEndParent = scene_.createObject("Racers (Back End)");
     gc_->raceManager->RacersFieldParent = scene_.createObject("Racers (Field)");
+    AudioSceneBuilder(scene_, gc_).build(managers_, rig.camera);
 }
 
 engine::Ref<engine::ParticleSystem> GameSceneBuilder::buildCelebration() {

@@ -21,8 +21,9 @@ class GlobalController;
 /// Tests, tools and the game all build their scene through it.
 class GameSceneBuilder {
   public:
-    /// Builds into `scene`; the UI is laid out for `windowSize` pixels.
-    GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize);
+    /// Builds into `scene`; the UI is laid out for `windowSize` pixels; the stands hold their
+    /// crowd when `crowd`.
+    GameSceneBuilder(engine::Scene& scene, glm::vec2 windowSize, bool crowd = true);
 
     /// Builds everything; returns the scene's GlobalController (start-up runs on its first
     /// frame).
@@ -50,6 +51,7 @@ class GameSceneBuilder {
 
     engine::Scene& scene_;
     glm::vec2 windowSize_;
+    bool crowd_;
     UiBuilder ui_;
     engine::Ref<engine::GameObject> managers_;
     engine::Ref<engine::GameObject> canvas_;

@@ -4,7 +4,9 @@
 #include <span>
 #include <system_error>
 
+#include "engine/audio/audio_system.h"
 #include "engine/automation/automation_runner.h"
+#include "engine/core/data_paths.h"
 #include "engine/input/key_code.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/canvas.h"
@@ -37,6 +39,13 @@ GameSession::GameSession(const SessionOptions& options)
                          static_cast<int>(options.windowSize.y));
     uiEvents_.setWindowSize(options.windowSize);
 
+    audio_ = options.sound ? engine::AudioSystem::withDevice(world_.time, &log_)
+                           : engine::AudioSystem::silent(world_.time, &log_);
+    audio_->setClipFolder(options.soundDir.empty() ? engine::gameDataDir() / "sounds"
+                                                   : options.soundDir);
+    audio_->attachTo(world_.loop);
+    world_.services.audio = audio_.get();
+
     physics_ = std::make_unique<engine::PhysicsWorld>(world_.scene);
     physics_->attachTo(world_.loop);
     world_.loop.addHook(engine::FrameHook::BeginFrame, [this] { pumpEvents(); });
@@ -47,6 +56,7 @@ GameSession::GameSession(const SessionOptions& options)
     world_.loop.addHook(engine::FrameHook::EndOfFrame, [this] { prefs_.commit(); });
 
     consentScene_ = options.consentScene;
+    crowd_ = options.crowd;
     compliance_ = std::make_shared<ComplianceService>(&log_, ComplianceService::Hooks{});
     buildFirstScene();
 
@@ -123,7 +133,7 @@ void GameSession::restartFromFirstRun() {
 
 void GameSession::loadGameScene(bool start) {
     const std::size_t before = world_.scene.roots().size();
-    gc_ = GameSceneBuilder(world_.scene, windowSize_).build();
+    gc_ = GameSceneBuilder(world_.scene, windowSize_, crowd_).build();
     ServiceUiBuilder(world_.scene, gc_).build(compliance_, [this] { restartPending_ = true; });
     if (!leaderboardUrl_.empty() && gc_->playFabManager)
         gc_->playFabManager->setServiceUrl(leaderboardUrl_);

@@ -20,6 +20,7 @@
 #include "engine/ui/ui_event_system.h"
 
 namespace engine {
+class AudioSystem;
 class AutomationRunner;
 class PhysicsWorld;
 }  // namespace engine
@@ -49,6 +50,14 @@ struct SessionOptions {
     /// The leaderboard service's address, handed to the game scene when it is built ("": the
     /// stored one).
     std::string leaderboardUrl;
+    /// Sound on the default device (the windowed game); otherwise silence that accounts for
+    /// every sound (headless runs, tests). No device: silent, logged once.
+    bool sound = false;
+    /// The crowd in the stands. Races without screens leave it out: nobody sees it, and its
+    /// several hundred figures would slow every simulated race by about a third.
+    bool crowd = true;
+    /// Folder of the sound files (empty: the game's data folder's "sounds").
+    std::filesystem::path soundDir;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
@@ -90,6 +99,7 @@ class GameSession : public engine::AutomationHost {
     engine::Input& input() { return input_; }
     engine::PreferenceStore& prefs() { return prefs_; }
     engine::Log& log() { return log_; }
+    engine::AudioSystem& audio() { return *audio_; }
     /// Lines logged so far (only with recordLog).
     const engine::LogRecorder* logRecorder() const { return recorder_.get(); }
     GlobalController& gc();
@@ -125,12 +135,15 @@ class GameSession : public engine::AutomationHost {
     engine::PreferenceStore prefs_;
     engine::Input input_;
     engine::SdlEvents sdlEvents_;
+    // Made once the world's clocks exist; outlives the scene's sources.
+    std::unique_ptr<engine::AudioSystem> audio_;
     engine::World world_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;
     engine::Ref<GlobalController> gc_;
     glm::vec2 windowSize_;
     bool consentScene_ = false;
+    bool crowd_ = true;
     bool restartPending_ = false;
     std::string leaderboardUrl_;
     std::shared_ptr<ComplianceService> compliance_;

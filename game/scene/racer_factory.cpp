@@ -6,8 +6,11 @@
 #include "engine/anim/biped_rig.h"
 #include "engine/anim/runner_controller.h"
 #include "engine/anim/running_style.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/math3d.h"
 #include "engine/core/scene.h"
+#include "engine/core/services.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
@@ -23,6 +26,7 @@
 #include "game/locomotion/racer_foot_v2.h"
 #include "game/locomotion/timer_controller.h"
 #include "game/online/play_fab_manager.h"
+#include "game/race/racer_audio.h"
 #include "game/racer/player_attributes.h"
 
 namespace game {
@@ -38,6 +42,11 @@ constexpr float HUD_INDICATOR_RADIUS = 0.08f;
 constexpr float MARKER_RADIUS = 0.6f;
 constexpr float MARKER_THICKNESS = 0.01f;
 /// Sweat: a few drops a second falling off the upper body, small and brief.
+/// A racer's footfalls and blocks are heard at full level within a few strides of the
+/// camera and fade with distance beyond: the lane beside the camera is loud, the far end quiet.
+constexpr float RACER_SOUND_NEAR = 6.0f;
+constexpr float RACER_SOUND_FAR = 300.0f;
+
 constexpr int SWEAT_MAX_PARTICLES = 60;
 constexpr float SWEAT_RATE = 30.0f;
 constexpr float SWEAT_LIFETIME = 0.4f;
@@ -127,9 +136,30 @@ void RacerFactory::buildTemplate() {
     addBones(*template_, *attributes);
     addArticles(*template_, *attributes);
     addRunner(*template_, *attributes);
+    addSounds(*template_);
     if (clothingManager_) {
         clothingManager_->dressTemplate(*template_);
     }
+}
+
+void RacerFactory::addSounds(engine::GameObject& racer) {
+    engine::AudioSystem* audio = scene_.services().audio;
+    const auto source = [&racer, audio](const char* clip, bool spatial, bool loop) {
+        auto s = racer.addComponent<engine::AudioSource>();
+        s->clip = audio ? audio->clip(clip) : nullptr;
+        s->spatial = spatial;
+        s->loop = loop;
+        s->minDistance = RACER_SOUND_NEAR;
+        s->maxDistance = RACER_SOUND_FAR;
+        return s;
+    };
+    auto sounds = racer.addComponent<RacerAudio>();
+    // The gun and the wind are the player's own: heard in the middle, wherever the camera is.
+    sounds->as_startingGun = source("gunshot", false, false);
+    sounds->as_blockRattle = source("block_rattle", true, false);
+    sounds->as_blockExit = source("block_exit", true, false);
+    sounds->as_footfall = source("footfall", true, false);
+    sounds->as_wind = source("wind", false, true);
 }
 
 void RacerFactory::addBones(engine::GameObject& racer, PlayerAttributes& a) {

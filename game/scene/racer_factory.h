@@ -153,6 +153,8 @@ class RacerFactory {
     void addBones(engine::GameObject& root, PlayerAttributes& attributes);
     void addArticles(engine::GameObject& root, PlayerAttributes& attributes);
     void addRunner(engine::GameObject& racer, PlayerAttributes& attributes);
+    /// RacerAudio and its five sources, with the clips of the scene's audio service.
+    void addSounds(engine::GameObject& racer);
 
     engine::Scene& scene_;
     engine::Ref<engine::GameObject> template_;

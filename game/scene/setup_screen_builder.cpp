@@ -13,7 +13,9 @@
 #include "engine/ui/toggle.h"
 #include "game/online/rival_finder.h"
 #include "game/progression/unlock_manager.h"
+#include "game/race/music_manager.h"
 #include "game/race/race_event.h"
+#include "game/scene/audio_scene_builder.h"
 #include "game/scene/ui_style.h"
 #include "game/shell/global_controller.h"
 #include "game/ui/button_handler.h"
@@ -35,6 +37,9 @@ constexpr glm::vec2 WIDE_BUTTON{420.0f, 110.0f};
 constexpr glm::vec2 KEY_BUTTON{320.0f, 90.0f};
 /// A window: its controls under a title bar.
 constexpr glm::vec2 WINDOW_SIZE{1100.0f, 720.0f};
+/// The settings window is taller: the sound settings stand below the keys, the display and
+/// the camera, so it still fits a 4:3 window.
+constexpr glm::vec2 SETTINGS_WINDOW_SIZE{1100.0f, 900.0f};
 constexpr glm::vec2 DIALOG_SIZE{560.0f, 300.0f};
 /// Between the player and ghost lists, above the bot count; within a 4:3 window's part.
 constexpr glm::vec2 RIVAL_BUTTON_CENTRE{960.0f, 290.0f};
@@ -192,10 +197,11 @@ void SetupScreenBuilder::buildWindows() {
 }
 
 void SetupScreenBuilder::buildSettingsWindow() {
-    const auto settingsWindow = ui_.window("Settings Window", canvas_, WINDOW_SIZE, "设置");
+    const auto settingsWindow =
+        ui_.window("Settings Window", canvas_, SETTINGS_WINDOW_SIZE, "设置");
     const auto window = settingsWindow.body;
     // Rows of label and control under the title bar, the buttons along the bottom.
-    constexpr float rowY[] = {530.0f, 430.0f, 330.0f, 230.0f};
+    constexpr float rowY[] = {735.0f, 640.0f, 545.0f, 460.0f, 375.0f, 290.0f, 215.0f};
     ui_.text("Left Key Label", window, {250.0f, rowY[0]}, {300.0f, 80.0f}, "左腿", BODY_FONT_SIZE);
     ui_.text("Right Key Label", window, {250.0f, rowY[1]}, {300.0f, 80.0f}, "右腿", BODY_FONT_SIZE);
     auto& settings = *gc_->settingsManager;
@@ -228,6 +234,17 @@ void SetupScreenBuilder::buildSettingsWindow() {
     settings.cameraSlider = buildSlider("Camera Slider", window, {620.0f, rowY[3]});
     settings.cameraSlider->setMinValue(CAMERA_SLIDER_MIN);
     settings.cameraSlider->setMaxValue(CAMERA_SLIDER_MAX);
+
+    ui_.text("Music Label", window, {250.0f, rowY[4]}, {300.0f, 80.0f}, "音乐", BODY_FONT_SIZE);
+    auto musicToggle = ui_.button("Music Toggle", window, {650.0f, rowY[4]}, KEY_BUTTON,
+                                  MusicManager::MUSIC_ON_TEXT);
+    ui_.text("Music Volume Label", window, {250.0f, rowY[5]}, {300.0f, 80.0f}, "音乐音量",
+             BODY_FONT_SIZE);
+    auto musicSlider = buildSlider("Music Volume Slider", window, {620.0f, rowY[5]});
+    ui_.text("Sound Volume Label", window, {250.0f, rowY[6]}, {300.0f, 80.0f}, "音效音量",
+             BODY_FONT_SIZE);
+    auto soundSlider = buildSlider("Sound Volume Slider", window, {620.0f, rowY[6]});
+    AudioSceneBuilder(scene_, gc_).bindSettings(musicToggle, musicSlider, soundSlider);
 
     ui_.button("Settings Save Button", window, {330.0f, 70.0f}, WIDE_BUTTON, "保存");
     ui_.button("Settings Close Button", window, {770.0f, 70.0f}, WIDE_BUTTON, "关闭");

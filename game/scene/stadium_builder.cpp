@@ -37,13 +37,6 @@ constexpr float FIELD_DEPTH = 0.3f;
 /// pixels they hide are then never shaded.
 constexpr int FIELD_RENDER_QUEUE = engine::RenderQueue::GEOMETRY + 1;
 
-/// Stands: stepped tiers along a straight, seats on the back half of every tier.
-constexpr int STAND_TIERS = 10;
-constexpr float TIER_DEPTH = 2.0f;
-constexpr float TIER_RISE = 1.0f;
-constexpr float STAND_LENGTH = 180.0f;
-constexpr float SEAT_HEIGHT = 0.45f;
-
 /// The spark burst of a launch: short orange streaks thrown up and out, falling back.
 constexpr glm::vec4 SPARK_COLOUR{1.0f, 0.72f, 0.25f, 0.9f};
 /// Each block's sparks differ, so neighbouring lanes do not spark in step.
@@ -230,21 +223,21 @@ void StadiumBuilder::buildStands(Stadium& s) {
     auto stands = child("Stands", s.track);
     auto standMaterial = material("Stand", STAND_COLOUR, 0.1f);
     auto seatMaterial = material("Seats", SEAT_COLOUR, 0.3f);
-    const float middleZ = (L::FINISH_Z + L::BACK_BEND_Z) * 0.5f;
+    const float middleZ = standMiddleZ();
     for (const float side : {1.0f, -1.0f}) {
         engine::Mesh tiers, seats;
-        const float innerX = L::OUTER_EDGE_RADIUS + STAND_GAP;
         for (int i = 0; i < STAND_TIERS; ++i) {
             const float height = TIER_RISE * static_cast<float>(i + 1);
-            const float x = innerX + TIER_DEPTH * (static_cast<float>(i) + 0.5f);
+            const float x = tierMiddle(i);
             tiers.append(*engine::Mesh::box({TIER_DEPTH, height, STAND_LENGTH}),
                          placed({side * x, height * 0.5f, middleZ}));
-            const float seatX = x + TIER_DEPTH * 0.25f;
+            const float seatX = x + SEAT_BACK;
             seats.append(*engine::Mesh::box({TIER_DEPTH * 0.5f, SEAT_HEIGHT, STAND_LENGTH}),
                          placed({side * seatX, height + SEAT_HEIGHT * 0.5f, middleZ}));
         }
         const char* name = side > 0.0f ? "Home Stand" : "Back Stand";
         auto stand = child(name, stands);
+        s.stands.push_back(stand);
         meshObject("Tiers", stand, std::make_shared<engine::Mesh>(std::move(tiers)), standMaterial);
         meshObject("Seats", stand, std::make_shared<engine::Mesh>(std::move(seats)), seatMaterial);
     }

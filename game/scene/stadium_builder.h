@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -51,6 +52,8 @@ struct Stadium {
     /// "Curve 1 Sphere" (bend 1, the larger-z end) and "Curve 2 Sphere": the bend-centre
     /// objects the racers' orientation follows.
     engine::Ref<engine::GameObject> curve1_sphere, curve2_sphere;
+    /// "Home Stand" (beside the home straight, x > 0) and "Back Stand" (x < 0).
+    std::vector<engine::Ref<engine::GameObject>> stands;
     /// The two bend pieces of the track surface.
     engine::Ref<engine::GameObject> curve1_surface, curve2_surface;
     /// "Hurdles Set": one row of hurdles across the home straight, inactive (no event uses
@@ -90,6 +93,23 @@ class StadiumBuilder {
     /// Beyond the track's outer edge: a strip of grass, then the stands.
     static constexpr float SURROUNDINGS_WIDTH = 40.0f;
     static constexpr float STAND_GAP = 8.0f;
+    /// Stands: stepped tiers along a straight, seats on the back half of every tier.
+    static constexpr int STAND_TIERS = 10;
+    static constexpr float TIER_DEPTH = 2.0f;
+    static constexpr float TIER_RISE = 1.0f;
+    static constexpr float STAND_LENGTH = 180.0f;
+    static constexpr float SEAT_HEIGHT = 0.45f;
+    /// A seat's middle lies this far behind its tier's middle (away from the track).
+    static constexpr float SEAT_BACK = TIER_DEPTH * 0.25f;
+    /// Distance from the oval's centre line to the middle of tier `tier` (0 = the lowest).
+    static constexpr float tierMiddle(int tier) {
+        return TrackLayout::OUTER_EDGE_RADIUS + STAND_GAP +
+               TIER_DEPTH * (static_cast<float>(tier) + 0.5f);
+    }
+    /// The stands' middle along the straights.
+    static constexpr float standMiddleZ() {
+        return (TrackLayout::FINISH_Z + TrackLayout::BACK_BEND_Z) * 0.5f;
+    }
     /// Half of the ground collider's extent round the stadium's middle; far beyond any lane.
     static constexpr float GROUND_HALF_EXTENT = 400.0f;
     /// Where the 400m hurdles of the (unused) hurdles set would stand: 45 m after the start.

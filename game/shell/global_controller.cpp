@@ -159,6 +159,7 @@ void GlobalController::start() {
         settingsManager->init(controlsLeft, controlsRight, cameraDistance, displayMode);
     if (unlockManager)
         unlockManager->init(charSlots);
+    initAudio();
 
     // 13-17. The racer lists, then the two selection lists with their stored IDs.
     racers_backEnd.clear();

@@ -20,6 +20,8 @@ class Button;
 namespace game {
 
 class TaskManager;
+class AudioController;
+class MusicManager;
 class CountdownController;
 class CameraController;
 class RaceManager;
@@ -65,6 +67,11 @@ class GlobalController : public engine::Component {
     void update() override;
     /// Writes the first-run defaults; only the start-up sequence calls it.
     void runFirstTimeOperations();
+    /// The stored sound settings applied: the race sounds at `audioVolume` (read with the
+    /// other settings), the menu music at the stored "Music Volume", muted when "Music On" is
+    /// 0. A stored setting that is not a number in its range is logged and the default used;
+    /// the store keeps what it held.
+    void initAudio();
     /// Bound to a control; does nothing.
     void exitGame() {}
 
@@ -246,6 +253,8 @@ class GlobalController : public engine::Component {
     engine::Ref<RaceManager> raceManager;
     engine::Ref<WelcomeManager> welcomeManager;
     engine::Ref<SettingsManager> settingsManager;
+    engine::Ref<AudioController> audioController;
+    engine::Ref<MusicManager> musicManager;
     engine::Ref<SetupManager> setupManager;
     engine::Ref<UnlockManager> unlockManager;
     engine::Ref<NotificationBlipController> notificationBlipController;

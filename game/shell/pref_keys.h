@@ -16,6 +16,9 @@ inline constexpr std::string_view HAS_FIRST_RACE = "hasFirstRace";
 inline constexpr std::string_view HAS_FIRST_RACE_400M = "hasFirstRace_400m";
 inline constexpr std::string_view HAS_FIRST_LEADERBOARD = "hasFirstLeaderboard";
 inline constexpr std::string_view AUDIO_VOLUME = "Audio Volume";
+/// The menu music's level (float, 0 to 1) and whether it plays (int, 1 on, 0 muted).
+inline constexpr std::string_view MUSIC_VOLUME = "Music Volume";
+inline constexpr std::string_view MUSIC_ON = "Music On";
 inline constexpr std::string_view DOWNLOADED_GHOSTS = "Downloaded Ghosts";
 inline constexpr std::string_view CHARACTER_SLOTS = "Character Slots";
 inline constexpr std::string_view DISPLAY_MODE = "Display Mode";
