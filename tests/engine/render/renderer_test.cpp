@@ -344,8 +344,8 @@ TEST_F(RendererTest, WithoutCamerasTheDefaultViewIsDrawnAndAScreenshotToABadPath
     const Picture pic = frame();
     EXPECT_TRUE(near(pic.at(WIDTH / 2, HEIGHT - 2), SKY, 0.02f));
     EXPECT_EQ(dominant(pic.at(WIDTH / 2, 2)), 1);
-    EXPECT_FALSE(renderer->screenshot("/nonexistent-folder/shot.png"));
-    EXPECT_NE(renderer->lastError().find("/nonexistent-folder/shot.png"), std::string::npos);
+    EXPECT_FALSE(renderer->screenshot("/dev/null/shot.png"));
+    EXPECT_NE(renderer->lastError().find("/dev/null/shot.png"), std::string::npos);
 }
 
 }  // namespace

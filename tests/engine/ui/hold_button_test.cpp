@@ -24,6 +24,8 @@ class HoldButtonTest : public UiTest {
         left = button(canvasObject, "L Button", 120, 100, 200, 200);
         left->gameObject()->addComponent<HoldButton>("L");
     }
+    // The scene goes after this fixture's input: its buttons must not let go into it.
+    ~HoldButtonTest() override { world.services.input = nullptr; }
 
     /// One frame's events, then the UI's turn, as the game's frame runs them.
     void frame(const std::vector<SDL_Event>& events) {
