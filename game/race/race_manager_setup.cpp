@@ -104,6 +104,8 @@ RaceManager::RacerList RaceManager::setupRace(const RacerList& backEndRacers, in
     fStart = raceStarted = false;
     raceTime = 0.0f;
     raceTick = 0;
+    goFrame_ = -1;
+    playerCrossed_ = playerFramesDone_ = false;
     speedometerFailureLogged_ = false;
     cancelSaveGhost = playerFinished = racerPB = userPB = playerWR = false;
     raceEvent = event;

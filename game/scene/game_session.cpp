@@ -163,11 +163,25 @@ void GameSession::feedUi() {
 }
 
 void GameSession::runFrame(float dt) {
+    beforeFrame();
+    world_.runFrame(dt);
+    afterFrame();
+}
+
+void GameSession::runFrameNs(std::int64_t ns) {
+    beforeFrame();
+    world_.loop.runFrameNs(ns);
+    afterFrame();
+}
+
+void GameSession::beforeFrame() {
     // The script starts on the first frame, after the scene's start-up has run.
     if (script_ && !script_->running() && !script_->finished() && world_.time.frameCount() > 0) {
         script_->start();
     }
-    world_.runFrame(dt);
+}
+
+void GameSession::afterFrame() {
     // Between frames, so no update runs on a scene being taken down.
     if (restartPending_)
         restartFromFirstRun();

@@ -66,6 +66,8 @@ class GameSession : public engine::AutomationHost {
     /// One frame of `dt` seconds: input edges, physics steps, updates, routines, UI events,
     /// and the store's commit at its end.
     void runFrame(float dt);
+    /// One frame of exactly `ns` nanoseconds (a recorded frame raced again).
+    void runFrameNs(std::int64_t ns);
 
     /// Takes the script's screenshots (the windowed game hands its renderer's); without one,
     /// as headless, a screenshot fails.
@@ -105,6 +107,9 @@ class GameSession : public engine::AutomationHost {
     void quit() override { quit_ = true; }
 
   private:
+    /// Starts the script on the first frame; after it, notes a finished script or a quit.
+    void beforeFrame();
+    void afterFrame();
     /// Takes the frame's SDL events into input, after last frame's edges are cleared.
     void pumpEvents();
     /// Hands the frame's pointers, typing and gamepad menu controls to the UI, before any
