@@ -178,16 +178,34 @@ class Scanner {
         }
         const char ch = text_[at_++];
         switch (ch) {
-            case '"': out += '"'; return true;
-            case '\\': out += '\\'; return true;
-            case '/': out += '/'; return true;
-            case 'b': out += '\b'; return true;
-            case 'f': out += '\f'; return true;
-            case 'n': out += '\n'; return true;
-            case 'r': out += '\r'; return true;
-            case 't': out += '\t'; return true;
-            case 'u': break;
-            default: return fail("a string holds an unknown escape");
+            case '"':
+                out += '"';
+                return true;
+            case '\\':
+                out += '\\';
+                return true;
+            case '/':
+                out += '/';
+                return true;
+            case 'b':
+                out += '\b';
+                return true;
+            case 'f':
+                out += '\f';
+                return true;
+            case 'n':
+                out += '\n';
+                return true;
+            case 'r':
+                out += '\r';
+                return true;
+            case 't':
+                out += '\t';
+                return true;
+            case 'u':
+                break;
+            default:
+                return fail("a string holds an unknown escape");
         }
         std::uint32_t code = 0;
         if (!hex4(code)) {
@@ -301,12 +319,14 @@ std::variant<UploadEnvelope, std::string> UploadEnvelope::read(std::string_view 
             in.skipBlanks();
             bool ok = true;
             if (name == "package") {
-                ok = in.peek() == '"' ? in.string(out.package) : in.fail("\"package\" must be a string");
+                ok = in.peek() == '"' ? in.string(out.package)
+                                      : in.fail("\"package\" must be a string");
                 hasPackage = ok;
-            } else if (name == "player_id") {
-                std::string id;
-                ok = in.peek() == '"' ? in.string(id) : in.fail("\"player_id\" must be a string");
-                out.playerId = std::move(id);
+            } else if (name == "player_id" || name == "frames") {
+                std::string text;
+                ok = in.peek() == '"' ? in.string(text)
+                                      : in.fail("\"" + name + "\" must be a string");
+                (name == "player_id" ? out.playerId : out.framesText) = std::move(text);
             } else if (name == "lane" || name == "sim_version") {
                 long long v = 0;
                 ok = in.whole(v);

@@ -311,7 +311,8 @@ struct RaceSim::Impl {
     void runOneFrame(float dt) {
         if (!replayFrames) {
             session->runFrame(dt);
-        } else if (rm().raceStatus < RaceManager::STATUS_GO) {
+        } else if (!rerunStart.went) {
+            // (The race status still holds the last race's until the set-up.)
             session->runFrameNs(engine::Time::FIXED_STEP_NS);
         } else if (nextFrame < replayFrames->frameNs.size()) {
             session->runFrameNs(replayFrames->frameNs[nextFrame++]);

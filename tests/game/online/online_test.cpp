@@ -442,11 +442,14 @@ class LeaderboardScreenTest : public OnlineTest {
         return data.encode();
     }
 
-    /// Starts the real service of this build over an empty store of this test.
-    void startReal() {
+    /// Starts the real service of this build over an empty store of this test. Unless
+    /// `verifying`, it takes the even-paced runs of believableRun (they are no game's runs).
+    void startReal(bool verifying = false) {
         ASSERT_TRUE(std::filesystem::exists(boardExecutable())) << "sprint-board is not built";
         scratch = std::make_unique<test_support::TempDataDir>();
-        real.emplace(boardExecutable(), scratch->path());
+        real.emplace(
+            boardExecutable(), scratch->path(),
+            verifying ? std::vector<std::string>{} : std::vector<std::string>{"--trust-uploads"});
         ASSERT_FALSE(real->url().empty()) << "sprint-board did not start";
     }
     /// An upload package the service believes: `seconds` on `raceEvent` at an even pace.

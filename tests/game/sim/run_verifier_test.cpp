@@ -12,31 +12,12 @@
 #include "game/racer/racer_record.h"
 #include "game/sim/race_sim.h"
 #include "game/sim/run_verifier.h"
+#include "tests/support/recorded_run.h"
 
 namespace game {
 namespace {
 
-/// The player's run of one race of the real game, against bots, as it would be uploaded.
-RunClaim recordedRun(int raceEvent, float fps, std::uint32_t seed, int bots = 3) {
-    RaceSimOptions o;
-    o.raceEvent = raceEvent;
-    o.bots = bots;
-    o.seed = seed;
-    o.frameDt = 1.0f / fps;
-    RaceSim sim(o);
-    const RaceSimRace race = sim.runRace();
-    const auto& player = race.racers.front();
-    EXPECT_TRUE(player.finishTime) << "the recorded player finishes";
-    const auto att = sim.fieldRacers().front()->getComponent<PlayerAttributes>();
-    RunClaim claim;
-    claim.raceEvent = raceEvent;
-    claim.time = player.finishTime.value_or(-1.0f);
-    claim.data = {RacerRecord::fromAttributes(*att, att->id).encode().value(),
-                  PathsForEventRecord::fromAttributes(*att).value().encode()};
-    claim.lane = player.lane;
-    claim.frames = att->runFrames;
-    return claim;
-}
+using test_support::recordedRun;
 
 PathsForEventRecord runOf(const RunClaim& c) {
     return PathsForEventRecord::decode(c.data.paths).value();
@@ -46,36 +27,9 @@ void setRun(RunClaim& c, const PathsForEventRecord& run) {
     c.data.paths = run.encode();
 }
 
-/// The run squeezed in time so that it claims `seconds`: every tick taken from the original
-/// tick it stands for, positions as they were, speeds scaled too when asked, and the frames
-/// squeezed alike.
-void squeezeTo(RunClaim& c, float seconds, bool scaleSpeeds) {
-    const PathsForEventRecord from = runOf(c);
-    const float k = seconds / c.time;
-    PathsForEventRecord to;
-    to.pathLength = static_cast<int>(std::lround(from.pathLength * k));
-    to.leanLockTick = from.leanLockTick;
-    for (int i = 0; i < to.pathLength; ++i) {
-        const auto at = static_cast<std::size_t>(
-            std::min<long>(std::lround(i / k), static_cast<long>(from.pathLength - 1)));
-        const float speed = scaleSpeeds ? 1.0f / k : 1.0f;
-        to.velMagPath.push_back(from.velMagPath[at] * speed);
-        to.velPathY.push_back(from.velPathY[at] * speed);
-        to.posPathY.push_back(from.posPathY[at]);
-        to.posPathZ.push_back(from.posPathZ[at]);
-        // The blocks are left no earlier than in the real run, past the false-start check.
-        const bool early = i < RunVerifier::FALSE_START_TICKS;
-        to.rightInputPath.push_back(early ? 0 : from.rightInputPath[at]);
-        to.leftInputPath.push_back(early ? 0 : from.leftInputPath[at]);
-    }
-    setRun(c, to);
-    c.time = seconds;
-    for (std::int64_t& ns : c.frames.frameNs) {
-        ns = std::llround(static_cast<double>(ns) * k);
-    }
-}
+using test_support::squeezeTo;
 
-TEST(RunVerifier, RealRunsAtEveryFrameRateHold) {
+TEST(RunVerifier, RealRunsAtEveryFrameRateHoldEveryTime) {
     RunVerifier verifier;
     struct Case {
         int raceEvent;
@@ -88,8 +42,11 @@ TEST(RunVerifier, RealRunsAtEveryFrameRateHold) {
         SCOPED_TRACE(::testing::Message()
                      << "event " << k.raceEvent << " at " << k.fps << " fps, seed " << k.seed);
         const RunClaim claim = recordedRun(k.raceEvent, k.fps, k.seed, 7);
+        // Raced twice on: what one race leaves in the game must not move the next.
         const RunVerdict v = verifier.verify(claim);
         EXPECT_TRUE(v.verified) << v.reason;
+        const RunVerdict again = verifier.verify(claim);
+        EXPECT_TRUE(again.verified) << "the second time: " << again.reason;
         // A race runs bit for bit the same: only the record's 7 digits differ.
         EXPECT_LT(v.largestDeviation, 1e-5f);
         ASSERT_TRUE(v.racedTime);
