@@ -168,6 +168,9 @@ class RaceManager : public engine::Component {
     float raceTime = 0.0f;
     /// The race clock as a finish time reads it: to three decimals, as the time is shown.
     static float clockReading(float raceTime);
+    /// Physics steps this race has spent on the marks and in the set position so far.
+    int marksSteps() const { return marksSteps_; }
+    int setSteps() const { return setSteps_; }
     /// Physics steps since the start (1/100 s each).
     int raceTick = 0;
     /// The run has become too long to be stored.
@@ -287,6 +290,9 @@ class RaceManager : public engine::Component {
 
     /// The frame the gun went in (-1: not yet), and whether the player's frames are complete.
     std::int64_t goFrame_ = -1;
+    /// Physics steps of this race on the marks and in the set position.
+    int marksSteps_ = 0;
+    int setSteps_ = 0;
     bool playerCrossed_ = false;
     bool playerFramesDone_ = false;
 

@@ -173,6 +173,10 @@ void RaceManager::handleCameraKeys() {
 void RaceManager::fixedUpdate() {
     if (raceStatus >= STATUS_INACTIVE)
         return;
+    if (raceStatus == STATUS_MARKS)
+        ++marksSteps_;
+    else if (raceStatus == STATUS_SET)
+        ++setSteps_;
     setRacerModes(raceStatus);
     if (raceStatus > STATUS_MARKS)
         manageRace();
@@ -268,6 +272,8 @@ void RaceManager::setOffRacers() {
     playerFramesDone_ = false;
     if (viewMode == VIEW_MODE_LIVE && playerAtt) {
         playerAtt->runFrames = {};
+        playerAtt->runFrames.marksTicks = marksSteps_;
+        playerAtt->runFrames.setTicks = setSteps_;
         // What the frame loop owes the physics steps: all game time not yet stepped.
         playerAtt->runFrames.startAccumulatorNs =
             time().gameNs() - time().fixedStepCount() * engine::Time::FIXED_STEP_NS;

@@ -47,12 +47,6 @@ constexpr std::string_view PLAYER_BACK_END = "Player (Back End)";
 constexpr std::string_view GHOST_BACK_END = "Ghost (Back End)";
 /// The store key a rerun's racer is loaded from (the session's store is the sim's own).
 constexpr std::string_view RERUN_ID = "rerun";
-/// Ticks on the marks a rerun tries, likeliest first: the countdown's marks and their exit
-/// take 300 ticks, and a live race's frames add one to three.
-constexpr std::array<int, 7> RERUN_MARKS_TICKS = {301, 302, 303, 300, 304, 305, 306};
-/// Ticks of the set position after which a rerun's racer that never stood as its recording
-/// starts is given up (the countdown holds the set for 200).
-constexpr int RERUN_SET_TICK_LIMIT = 220;
 
 /// A value as the stored record keeps it (7 significant digits).
 float asRecorded(float v) {
@@ -130,7 +124,6 @@ struct RaceSim::Impl {
     int finishFrame = -1;
     bool framesOut = false;
     struct RerunStart {
-        int marksTicks = 0;
         int marksDone = 0;
         int setTicks = 0;
         bool went = false;
@@ -616,19 +609,15 @@ struct RaceSim::Impl {
         const auto start = Clock::now();
         options.raceEvent = raceEvent;
         RaceSimRerun out;
-        for (const int marks : RERUN_MARKS_TICKS) {
-            if (rerunFrom(data, paths.value(), lane, frames, marks, out)) {
-                break;
-            }
-        }
+        rerunFrom(data, paths.value(), lane, frames, out);
         out.wallMs = msSince(start);
         return out;
     }
 
-    /// One try of a rerun with the marks held for `marksTicks`; false when no tick of the set
-    /// position put the racer where its recording starts.
+    /// The rerun itself; false when the racer did not stand at the gun as its recording
+    /// starts.
     bool rerunFrom(const RacerData& data, const PathsForEventRecord& paths, int lane,
-                   const RunFrames& frames, int marksTicks, RaceSimRerun& out) {
+                   const RunFrames& frames, RaceSimRerun& out) {
         session->world().random.seed(options.seed);
         clearRacers();
         lastPlayerField = {};
@@ -664,7 +653,7 @@ struct RaceSim::Impl {
         nextFrame = 0;
         finishFrame = -1;
         framesOut = false;
-        rerunStart = RerunStart{marksTicks};
+        rerunStart = RerunStart{};
         int ticks = 0;
         std::vector<RaceSimRacer> racers;
         try {
@@ -679,8 +668,8 @@ struct RaceSim::Impl {
         if (finishFrame >= 0) {
             out.raceClock = clockAtFrame(frames, static_cast<std::size_t>(finishFrame));
         }
-        const bool started = rerunStart.went;
-        out.marksTicks = marksTicks;
+        const bool started = rerunStart.went && !rerunStart.missed;
+        out.marksTicks = rerunStart.marksDone;
         out.setTicks = rerunStart.setTicks;
         out.startMatched = started;
         if (started && !racers.empty()) {
@@ -715,25 +704,27 @@ struct RaceSim::Impl {
         return RaceManager::clockReading(clock);
     }
 
-    /// A rerun's start: the game's countdown is held off, the marks last the planned ticks,
-    /// and the gun goes in the first tick of the set position at which the racer stands as
-    /// its recording starts (a live race's start lasts a tick or two more or less, as its
-    /// frames fall).
+    /// A rerun's start: the game's countdown is held off, and the marks and the set last the
+    /// physics steps they lasted in the run (its frames fell so); at the gun the racer must
+    /// stand as the recording's first tick has it.
     void driveStart(RaceManager& race) {
         if (gc().countdownController) {
             gc().countdownController->cancelCountdown();
         }
+        // Counted as the race counts them, so the steps are the run's whatever this sim saw.
+        rerunStart.marksDone = race.marksSteps();
+        rerunStart.setTicks = race.setSteps();
         if (race.raceStatus == RaceManager::STATUS_MARKS) {
-            if (++rerunStart.marksDone >= rerunStart.marksTicks) {
+            if (race.marksSteps() >= replayFrames->marksTicks) {
                 race.raceStatus = RaceManager::STATUS_SET;
             }
         } else if (race.raceStatus == RaceManager::STATUS_SET) {
-            ++rerunStart.setTicks;
-            if (standsAsRecorded()) {
+            if (race.setSteps() >= replayFrames->setTicks) {
                 rerunStart.went = true;
-                gc().goRaceScreen();
-            } else if (rerunStart.setTicks > RERUN_SET_TICK_LIMIT) {
-                rerunStart.missed = true;
+                rerunStart.missed = !standsAsRecorded();
+                if (!rerunStart.missed) {
+                    gc().goRaceScreen();
+                }
             }
         }
     }

@@ -93,8 +93,8 @@ struct RaceSimRerun {
     /// The run as recorded now, as the game would have saved it (pathLength is the finish
     /// tick, or the ticks raced when it did not finish).
     PathsForEventRecord run;
-    /// Whether some start put the racer where its recording starts; the ticks it held the
-    /// marks and the set position then (the last tried when none did).
+    /// Whether the start (the marks and the set as long as in the run) put the racer where
+    /// its recording starts; the ticks it held the marks and the set position.
     bool startMatched = false;
     int marksTicks = 0;
     int setTicks = 0;
@@ -126,10 +126,9 @@ class RaceSim {
     /// Races a recorded run of `raceEvent` again, alone: the racer rebuilt from its
     /// racer data through the racer store, in `lane` (1 to 8), in a live race of the game, its
     /// leg controls worked tick by tick as its recording says (nothing before the start),
-    /// from the gun on in the run's own `frames`. The start is timed by the recording: the
-    /// gun goes when the racer in its blocks stands as the recording's first tick has it,
-    /// with the marks held a few ticks more or less until one does (none: startMatched is
-    /// false and the racer did not run).
+    /// from the gun on in the run's own `frames`. The marks and the set last the steps they
+    /// lasted in the run; the gun goes only when the racer then stands as the recording's
+    /// first tick has it (else startMatched is false and the racer did not run).
     /// Throws std::invalid_argument when the data does not load, there are no frames, or the
     /// event or lane is not one. Later races keep `raceEvent`.
     RaceSimRerun rerun(int raceEvent, const RacerData& data, int lane, const RunFrames& frames);

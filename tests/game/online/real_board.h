@@ -108,6 +108,22 @@ class RealBoard {
         return body.is_object() ? std::optional(body) : std::nullopt;
     }
 
+    /// The first page of a board as the service answers it to someone else (none: no answer).
+    std::optional<nlohmann::json> firstPage(int board) {
+        httplib::Client client("127.0.0.1", port_);
+        const auto token = signIn(client, "observer-device");
+        if (!token)
+            return std::nullopt;
+        auto res = client.Get("/v1/leaderboards/" + std::to_string(board),
+                              {{"Authorization", "Bearer " + *token}});
+        if (!res || res->status != 200)
+            return std::nullopt;
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        if (!body.is_object() || !body.contains("entries"))
+            return std::nullopt;
+        return body["entries"];
+    }
+
   private:
     static std::optional<std::string> signIn(httplib::Client& client, const std::string& device) {
         auto res = client.Post("/v1/login", nlohmann::json{{"device_id", device}}.dump(),

@@ -233,15 +233,17 @@ TEST(RacerRecordTest, UploadPackageHasExactlySixFields) {
 }
 
 TEST(RacerRecordTest, RunFramesReadBackAndRefuseWhatNoFrameLoopRuns) {
-    const RunFrames frames{6667228, 16666668, {16666667, 16666666, 0, 100'000'000}};
+    const RunFrames frames{402, 201, 6667228, 16666668, {16666667, 16666666, 0, 100'000'000}};
     const std::string text = frames.encode();
-    EXPECT_EQ(text, "6667228;16666668;16666667,16666666,0,100000000");
+    EXPECT_EQ(text, "402;201;6667228;16666668;16666667,16666666,0,100000000");
     const auto back = RunFrames::decode(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back.value(), frames);
-    EXPECT_TRUE(RunFrames::decode("0;-1;10000000"));
-    for (const char* wrong : {"", "0;-1", "10000000;-1;5", "-1;-1;5", "0;-2;5", "0;-1;5,",
-                              "0;-1;5,,6", "0;-1;100000001", "0;-1;-5", "0;-1;1e7", "0;-1;5 "}) {
+    EXPECT_TRUE(RunFrames::decode("0;0;0;-1;10000000"));
+    for (const char* wrong :
+         {"", "0;0;0;-1", "0;0;10000000;-1;5", "0;0;-1;-1;5", "0;0;0;-2;5", "0;0;0;-1;5,",
+          "0;0;0;-1;5,,6", "0;0;0;-1;100000001", "0;0;0;-1;-5", "0;0;0;-1;1e7", "0;0;0;-1;5 ",
+          "-1;0;0;-1;5", "0;9001;0;-1;5", "x;0;0;-1;5"}) {
         EXPECT_FALSE(RunFrames::decode(wrong)) << wrong;
     }
 }
