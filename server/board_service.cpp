@@ -377,13 +377,19 @@ struct BoardService::Impl {
 
     /// Whether the run holds when raced again; a refusal is already written when not.
     bool verified(const UploadEnvelope& envelope, const CheckedUpload& u, Response& res) {
-        if (!envelope.simVersion || *envelope.simVersion != game::RACE_SIMULATION_VERSION) {
+        if (!envelope.simVersion) {
+            sendError(res, 422,
+                      fmt::format("the upload names no race simulation version: it comes from a "
+                                  "game older than version {}, whose runs cannot be raced again",
+                                  game::RACE_SIMULATION_VERSION));
+            return false;
+        }
+        if (*envelope.simVersion != game::RACE_SIMULATION_VERSION) {
             sendError(res, 422,
                       fmt::format("the run was raced by race simulation version {}, this service "
                                   "races version {}: a game of version {} is needed to send it",
-                                  envelope.simVersion ? std::to_string(*envelope.simVersion)
-                                                      : std::string("1 or older, unnamed"),
-                                  game::RACE_SIMULATION_VERSION, game::RACE_SIMULATION_VERSION));
+                                  *envelope.simVersion, game::RACE_SIMULATION_VERSION,
+                                  game::RACE_SIMULATION_VERSION));
             return false;
         }
         if (!envelope.lane || !envelope.framesText) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "game/race/race_simulation_version.h"
@@ -22,7 +23,7 @@ class BoardVerification : public BoardFixture {
 
     /// The game's upload body of a claim.
     static json body(const game::RunClaim& c, int userTotal = -1, int racerScore = -1) {
-        return {{"package", test_support::packageOf(c, userTotal, racerScore)},
+        return {{"package", game::test_support::packageOf(c, userTotal, racerScore)},
                 {"sim_version", game::RACE_SIMULATION_VERSION},
                 {"lane", c.lane},
                 {"frames", c.frames.encode()}};
@@ -31,7 +32,7 @@ class BoardVerification : public BoardFixture {
 
     /// One real 100m of the game, recorded once for every test.
     static const game::RunClaim& real() {
-        static const game::RunClaim run = test_support::recordedRun(1, 60.0f, 3);
+        static const game::RunClaim run = game::test_support::recordedRun(1, 60.0f, 3);
         return run;
     }
 
@@ -59,9 +60,9 @@ TEST_F(BoardVerification, ARealRunGoesOnTheBoardWithPointsFromItsTime) {
 TEST_F(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
     const Signed a = signIn("device-a");
     game::RunClaim squeezed = real();
-    test_support::squeezeTo(squeezed, 7.0f, false);
+    game::test_support::squeezeTo(squeezed, 7.0f, false);
     game::RunClaim fast = real();
-    test_support::squeezeTo(fast, 7.0f, true);
+    game::test_support::squeezeTo(fast, 7.0f, true);
     json otherVersion = body(real());
     otherVersion["sim_version"] = game::RACE_SIMULATION_VERSION + 1;
     json noFrames = body(real());
@@ -77,11 +78,14 @@ TEST_F(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
         const char* what;
         json body;
         int status;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"time and positions squeezed to 7.0 s", body(squeezed), 422, "recorded speeds cover"},
         {"speeds squeezed too", body(fast), 422, "does not hold"},
-        {"another simulation version", otherVersion, 422, "version"},
+        {"another simulation version", otherVersion, 422,
+         "version 2, this service races version 1"},
+        {"a package of an older game, alone", json{{"package", body(real())["package"]}}, 422,
+         "names no race simulation version"},
         {"no frames", noFrames, 422, "\"frames\""},
         {"lane 9", badLane, 400, "lane"},
         {"a seventh field", seventh, 400, "7 fields"},
@@ -100,7 +104,7 @@ TEST_F(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
 TEST_F(BoardVerification, PointsCountEachEventsBestAndOnlyTheRacersOwn) {
     const Signed a = signIn("device-a");
     const game::RunClaim first = real();
-    game::RunClaim second = test_support::recordedRun(0, 60.0f, 4);
+    game::RunClaim second = game::test_support::recordedRun(0, 60.0f, 4);
     auto record = game::RacerRecord::decode(second.data.record).value();
     record.racerName = "Other";
     second.data.record = record.encode().value();

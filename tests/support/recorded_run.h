@@ -14,7 +14,7 @@
 #include "game/sim/race_sim.h"
 #include "game/sim/run_verifier.h"
 
-namespace test_support {
+namespace game::test_support {
 
 /// The player's run of one race of the real game against bots, in frames of 1 / fps, as the
 /// game would upload it: its record, recorded run, lane and frames.
@@ -77,4 +77,4 @@ inline void squeezeTo(game::RunClaim& c, float seconds, bool scaleSpeeds) {
     }
 }
 
-}  // namespace test_support
+}  // namespace game::test_support

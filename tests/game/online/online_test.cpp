@@ -29,6 +29,7 @@
 #include "game/racer/upload_package.h"
 #include "game/scene/racer_factory.h"
 #include "game/shell/global_controller.h"
+#include "game/shell/notification_blip_controller.h"
 #include "game/shell/pref_keys.h"
 #include "game/shell/welcome_manager.h"
 #include "game/ui/selection_button_script.h"
@@ -37,6 +38,7 @@
 #include "server/upload_check.h"
 #include "tests/game/online/fake_board.h"
 #include "tests/game/online/real_board.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/session_fixture.h"
 
 namespace game::test {
@@ -887,6 +889,44 @@ TEST_F(RivalTest, OfflineItSaysSo) {
     toSetupScreen();
     EXPECT_EQ(pressRival(), RivalFinder::OFFLINE_TEXT);
     EXPECT_TRUE(savedGhosts().empty());
+}
+
+TEST_F(RealServiceTest, AServiceThatRacesRunsAgainTakesARealRunAndRefusesAFasterClaim) {
+    startReal(true);
+    start(real->url());
+    ASSERT_TRUE(adapter().loggedIn);
+    const RunClaim run = test_support::recordedRun(RACE_EVENT_100M, 60.0f, 3);
+    const UploadRun sent{run.lane, run.frames.encode()};
+
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(run), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(adapter().leaderboardSent);
+    const auto entry = real->entryOf(1, adapter().thisUserPlayFabId);
+    ASSERT_TRUE(entry) << "the real run is not on the board";
+    EXPECT_EQ((*entry)["score"], LeaderboardPage::encodeTime(run.time));
+
+    // The same run claiming half a second less: refused, told, and never sent again.
+    RunClaim forged = run;
+    forged.time -= 0.5f;
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(forged), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(adapter().leaderboardSendFailure);
+    EXPECT_TRUE(adapter().leaderboardSendRefused);
+    EXPECT_EQ(unsent(1), "NA");
+    EXPECT_EQ(prefs().getString(PrefKeys::unsentRun(1), "NA"), "NA");
+    EXPECT_NE(gc().notificationBlipController->text->text.find("could not confirm"),
+              std::string::npos);
+    EXPECT_EQ((*real->entryOf(1, adapter().thisUserPlayFabId))["score"],
+              LeaderboardPage::encodeTime(run.time));
+
+    // A run that could not be sent keeps its lane and frames beside it for the next sign-in.
+    stopGame();
+    real.reset();
+    start(unreachableUrl());
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(run), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(unsent(1), test_support::packageOf(run));
+    EXPECT_EQ(UploadRun::decode(prefs().getString(PrefKeys::unsentRun(1), "")), sent);
 }
 
 }  // namespace
