@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace board {
 
@@ -37,8 +38,9 @@ std::optional<std::future<game::RunVerdict>> RunVerification::submit(game::RunCl
 }
 
 void RunVerification::work() {
-    // The game a worker races in is made once and raced in for every claim.
-    game::RunVerifier verifier;
+    // The game a worker races in is made once and raced in for every claim; a race that
+    // failed may leave it anyhow, so a new one is made after a failure.
+    auto verifier = std::make_unique<game::RunVerifier>();
     for (;;) {
         Job job;
         {
@@ -51,9 +53,10 @@ void RunVerification::work() {
             queue_.pop_front();
         }
         try {
-            job.verdict.set_value(verifier.verify(job.claim));
+            job.verdict.set_value(verifier->verify(job.claim));
         } catch (...) {
             job.verdict.set_exception(std::current_exception());
+            verifier = std::make_unique<game::RunVerifier>();
         }
     }
 }

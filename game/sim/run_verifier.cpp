@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -44,6 +47,29 @@ int falseStartTick(const PathsForEventRecord& run) {
     return -1;
 }
 
+/// Why the frames cannot be the ones the recording ran in, if they cannot: they must step
+/// through its ticks, ending within the frame of the finish, and no frame rate is above 1000
+/// per second (so no claim makes a rerun run frames without end).
+std::optional<std::string> framesProblem(const PathsForEventRecord& run, const RunFrames& f) {
+    constexpr std::int64_t STEP_NS = 10'000'000;
+    constexpr std::size_t MOST_FRAMES_PER_TICK = 10;
+    if (f.frameNs.size() > MOST_FRAMES_PER_TICK * (static_cast<std::size_t>(run.pathLength) + 1)) {
+        return fmt::format("{} frames for {} ticks: faster than 1000 frames a second",
+                           f.frameNs.size(), run.pathLength);
+    }
+    std::int64_t owed = f.startAccumulatorNs;
+    for (std::size_t i = 0; i + 1 < f.frameNs.size(); ++i) {
+        owed += f.frameNs[i];
+    }
+    const std::int64_t before = owed / STEP_NS;
+    const std::int64_t through = (owed + (f.frameNs.empty() ? 0 : f.frameNs.back())) / STEP_NS;
+    if (before >= run.pathLength || through < run.pathLength) {
+        return fmt::format("the run's frames step {} ticks, its recording finishes at tick {}",
+                           through, run.pathLength);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RunVerifier::RunVerifier() {
@@ -61,6 +87,9 @@ RunVerdict RunVerifier::verify(const RunClaim& claim) {
         return refused("the recorded run does not read: " + recorded.error());
     }
     const PathsForEventRecord& run = recorded.value();
+    if (auto problem = framesProblem(run, claim.frames)) {
+        return refused(*problem);
+    }
     if (const int tick = falseStartTick(run); tick >= 0) {
         return refused(fmt::format("the run presses a leg at tick {}, a false start", tick));
     }

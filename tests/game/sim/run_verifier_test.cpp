@@ -103,6 +103,12 @@ TEST(RunVerifier, ForgedRunsAreRefusedWithTheReason) {
              c.data.record = record.encode().value();
          },
          "finishes at tick"},
+        {"a flood of empty frames",
+         [](RunClaim& c) { c.frames.frameNs.insert(c.frames.frameNs.begin(), 50'000, 0); },
+         "faster than 1000 frames a second"},
+        {"frames that end before the finish",
+         [](RunClaim& c) { c.frames.frameNs.resize(c.frames.frameNs.size() / 2); },
+         "the run's frames step"},
         {"frames of a faster machine",
          [](RunClaim& c) {
              for (std::int64_t& ns : c.frames.frameNs)
