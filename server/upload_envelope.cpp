@@ -39,33 +39,39 @@ class Scanner {
         return true;
     }
 
-    /// A string; the opening quote is next.
+    /// A string; the opening quote is next. One pass over it: the runs between escapes are
+    /// copied whole, and each byte is looked at once (an upload is one long string).
     bool string(std::string& out) {
         if (!take('"')) {
             return fail("a string was expected");
         }
         out.clear();
-        for (;;) {
-            // The long runs without escapes are copied whole.
-            const std::size_t stop = text_.find_first_of("\"\\", at_);
-            if (stop == std::string_view::npos) {
-                return fail("a string is not closed");
-            }
-            const std::string_view run = text_.substr(at_, stop - at_);
-            for (unsigned char ch : run) {
-                if (ch < 0x20) {
-                    return fail("a string holds a control character");
+        std::size_t run = at_;
+        while (at_ < text_.size()) {
+            const auto ch = static_cast<unsigned char>(text_[at_]);
+            if (ch == '"' || ch == '\\') {
+                out.append(text_.substr(run, at_ - run));
+                ++at_;
+                if (ch == '"') {
+                    return true;
                 }
-            }
-            out.append(run);
-            at_ = stop + 1;
-            if (text_[stop] == '"') {
-                return validUtf8(out) || fail("a string is not UTF-8");
-            }
-            if (!escape(out)) {
-                return false;
+                if (!escape(out)) {
+                    return false;
+                }
+                run = at_;
+            } else if (ch < 0x20) {
+                return fail("a string holds a control character");
+            } else if (ch < 0x80) {
+                ++at_;
+            } else {
+                const std::size_t length = utf8Sequence(text_.substr(at_));
+                if (length == 0) {
+                    return fail("a string is not UTF-8");
+                }
+                at_ += length;
             }
         }
+        return fail("a string is not closed");
     }
 
     /// A whole number: -?(0|[1-9][0-9]*), within long long.
@@ -244,46 +250,39 @@ class Scanner {
         }
     }
 
-    /// Well-formed UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
-    static bool validUtf8(std::string_view s) {
-        std::size_t i = 0;
-        while (i < s.size()) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            if (b < 0x80) {
-                ++i;
-                continue;
-            }
-            int extra = 0;
-            std::uint32_t code = 0;
-            if ((b & 0xe0) == 0xc0) {
-                extra = 1;
-                code = b & 0x1f;
-            } else if ((b & 0xf0) == 0xe0) {
-                extra = 2;
-                code = b & 0x0f;
-            } else if ((b & 0xf8) == 0xf0) {
-                extra = 3;
-                code = b & 0x07;
-            } else {
-                return false;
-            }
-            if (i + static_cast<std::size_t>(extra) >= s.size()) {
-                return false;
-            }
-            for (int k = 1; k <= extra; ++k) {
-                const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-                if ((c & 0xc0) != 0x80) {
-                    return false;
-                }
-                code = (code << 6) | (c & 0x3f);
-            }
-            static constexpr std::uint32_t SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
-            if (code < SHORTEST[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-                return false;
-            }
-            i += static_cast<std::size_t>(extra) + 1;
+    /// The length of the well-formed UTF-8 sequence `s` starts with (shortest form, no
+    /// surrogate, nothing above U+10FFFF), 0 when it starts with none.
+    static std::size_t utf8Sequence(std::string_view s) {
+        const auto b = static_cast<unsigned char>(s[0]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if ((b & 0xe0) == 0xc0) {
+            extra = 1;
+            code = b & 0x1f;
+        } else if ((b & 0xf0) == 0xe0) {
+            extra = 2;
+            code = b & 0x0f;
+        } else if ((b & 0xf8) == 0xf0) {
+            extra = 3;
+            code = b & 0x07;
+        } else {
+            return 0;
         }
-        return true;
+        if (s.size() <= extra) {
+            return 0;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(s[k]);
+            if ((c & 0xc0) != 0x80) {
+                return 0;
+            }
+            code = (code << 6) | (c & 0x3f);
+        }
+        static constexpr std::uint32_t SHORTEST[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < SHORTEST[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+            return 0;
+        }
+        return extra + 1;
     }
 
     std::string_view text_;
