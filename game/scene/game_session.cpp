@@ -21,7 +21,8 @@
 namespace game {
 
 GameSession::GameSession(const SessionOptions& options)
-    : log_(engine::Log::standard(options.dataDir, options.verboseLog)),
+    : log_(options.quietLog ? engine::Log()
+                            : engine::Log::standard(options.dataDir, options.verboseLog)),
       recorder_(options.recordLog ? log_.addRecorder() : nullptr),
       prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
       sdlEvents_(&log_),

@@ -49,6 +49,9 @@ struct SessionOptions {
     /// The leaderboard service's address, handed to the game scene when it is built ("": the
     /// stored one).
     std::string leaderboardUrl;
+    /// The log goes to neither (a game raced inside the leaderboard service, run after run:
+    /// its lines would only swell the service's log and a file nobody reads).
+    bool quietLog = false;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game

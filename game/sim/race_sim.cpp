@@ -152,6 +152,7 @@ struct RaceSim::Impl {
         SessionOptions sessionOptions;
         sessionOptions.dataDir = dataDir;
         sessionOptions.seed = options.seed;
+        sessionOptions.quietLog = options.quietLog;
         session = std::make_unique<GameSession>(sessionOptions);
         if (!session->gc().raceManager) {
             throw std::runtime_error("the game scene has no race manager");

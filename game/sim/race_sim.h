@@ -48,6 +48,8 @@ struct RaceSimOptions {
     float bothReaction = 0.15f;
     /// Folder for the store file and the log; empty: a fresh temporary folder, removed after.
     std::filesystem::path dataDir;
+    /// The game's log goes nowhere (SessionOptions::quietLog).
+    bool quietLog = false;
 };
 
 /// What one racer did in a race.

@@ -76,6 +76,7 @@ RunVerifier::RunVerifier() {
     RaceSimOptions options;
     // Only the physics ticks count; longer frames cost less of the game's per-frame work.
     options.frameDt = 1.0f / 60.0f;
+    options.quietLog = true;
     sim_ = std::make_unique<RaceSim>(options);
 }
 
