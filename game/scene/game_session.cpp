@@ -25,11 +25,12 @@ GameSession::GameSession(const SessionOptions& options)
                             : engine::Log::standard(options.dataDir, options.verboseLog)),
       recorder_(options.recordLog ? log_.addRecorder() : nullptr),
       prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
-      sdlEvents_(&log_),
       world_(options.seed),
       uiEvents_(world_.scene) {
     windowSize_ = options.windowSize;
     leaderboardUrl_ = options.leaderboardUrl;
+    if (options.deviceInput)
+        sdlEvents_.emplace(&log_);
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
@@ -152,7 +153,7 @@ void GameSession::activateGameScene() {
 
 void GameSession::pumpEvents() {
     input_.beginFrame();
-    if (sdlEvents_.pump(input_)) {
+    if (sdlEvents_ && sdlEvents_->pump(input_)) {
         log_.info("quit asked for (window closed or signal)");
         quit_ = true;
     }

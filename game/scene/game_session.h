@@ -52,6 +52,10 @@ struct SessionOptions {
     /// The log goes to neither (a game raced inside the leaderboard service, run after run:
     /// its lines would only swell the service's log and a file nobody reads).
     bool quietLog = false;
+    /// The game takes the devices' events through SDL's queue. Without (a game raced inside
+    /// the leaderboard service, several at once): no SDL at all, so a gamepad plugged into
+    /// the machine or a signal can reach no race.
+    bool deviceInput = true;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
@@ -132,7 +136,8 @@ class GameSession : public engine::AutomationHost {
     std::shared_ptr<engine::LogRecorder> recorder_;
     engine::PreferenceStore prefs_;
     engine::Input input_;
-    engine::SdlEvents sdlEvents_;
+    /// None without device input.
+    std::optional<engine::SdlEvents> sdlEvents_;
     engine::World world_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::UiEventSystem uiEvents_;

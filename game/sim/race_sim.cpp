@@ -153,6 +153,7 @@ struct RaceSim::Impl {
         sessionOptions.dataDir = dataDir;
         sessionOptions.seed = options.seed;
         sessionOptions.quietLog = options.quietLog;
+        sessionOptions.deviceInput = options.deviceInput;
         session = std::make_unique<GameSession>(sessionOptions);
         if (!session->gc().raceManager) {
             throw std::runtime_error("the game scene has no race manager");

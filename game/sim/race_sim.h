@@ -48,8 +48,10 @@ struct RaceSimOptions {
     float bothReaction = 0.15f;
     /// Folder for the store file and the log; empty: a fresh temporary folder, removed after.
     std::filesystem::path dataDir;
-    /// The game's log goes nowhere (SessionOptions::quietLog).
+    /// The game's log goes nowhere (SessionOptions::quietLog), and it takes no device input
+    /// (SessionOptions::deviceInput).
     bool quietLog = false;
+    bool deviceInput = true;
 };
 
 /// What one racer did in a race.

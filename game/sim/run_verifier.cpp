@@ -77,6 +77,7 @@ RunVerifier::RunVerifier() {
     // Only the physics ticks count; longer frames cost less of the game's per-frame work.
     options.frameDt = 1.0f / 60.0f;
     options.quietLog = true;
+    options.deviceInput = false;
     sim_ = std::make_unique<RaceSim>(options);
 }
 
