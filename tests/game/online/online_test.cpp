@@ -893,7 +893,11 @@ TEST_F(RivalTest, OfflineItSaysSo) {
 
 TEST_F(RealServiceTest, AServiceThatRacesRunsAgainTakesARealRunAndRefusesAFasterClaim) {
     startReal(true);
-    start(real->url());
+    // An upload is answered once its run has been raced again: the game's own bounds.
+    startGame(0);
+    adapter().setServiceUrl(real->url());
+    runFrames(1);
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
     ASSERT_TRUE(adapter().loggedIn);
     const RunClaim run = test_support::recordedRun(RACE_EVENT_100M, 60.0f, 3);
     const UploadRun sent{run.lane, run.frames.encode()};
