@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,11 +15,17 @@
 #include <thread>
 
 #include "engine/text/number_text.h"
+#include "game/race/race_simulation_version.h"
+#include "game/racer/run_frames.h"
+#include "game/sim/run_verifier.h"
 #include "server/board_keys.h"
 #include "server/leaderboard_store.h"
+#include "server/points_recount.h"
 #include "server/rate_limiter.h"
+#include "server/run_verification.h"
 #include "server/session_token.h"
 #include "server/upload_check.h"
+#include "server/upload_envelope.h"
 
 namespace board {
 namespace {
@@ -130,15 +138,18 @@ struct BoardService::Impl {
     LeaderboardStore& store;
     ServiceLimits limits;
     std::shared_ptr<spdlog::logger> log;
+    RunVerification* verification;
     RateLimiter sessionLimiter;
     RateLimiter deviceLimiter;
     httplib::Server http;
     std::thread thread;
 
-    Impl(LeaderboardStore& s, ServiceLimits l, std::shared_ptr<spdlog::logger> lg)
+    Impl(LeaderboardStore& s, ServiceLimits l, std::shared_ptr<spdlog::logger> lg,
+         RunVerification* v)
         : store(s),
           limits(l),
           log(lg ? std::move(lg) : spdlog::default_logger()),
+          verification(v),
           sessionLimiter(l.ratePerSecond, l.rateBurst),
           deviceLimiter(l.ratePerSecond, l.rateBurst) {
         configure();
@@ -331,27 +342,91 @@ struct BoardService::Impl {
     }
 
     void upload(const Request& req, Response& res) {
-        auto write = ownWrite(req, res);
-        if (!write) {
+        auto caller = authenticate(req, res);
+        if (!caller) {
             return;
         }
-        const Player& caller = write->caller;
-        auto package = stringField(write->body, "package", res);
-        if (!package) {
+        // An upload is one long string: read by the envelope's own scanner, not a JSON tree.
+        auto read = UploadEnvelope::read(req.body);
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            sendError(res, 400, *problem);
             return;
         }
-        auto checked = UploadCheck::check(*package);
+        const UploadEnvelope& envelope = std::get<UploadEnvelope>(read);
+        if (envelope.playerId && *envelope.playerId != caller->id) {
+            sendError(res, 403, "a player writes only their own data and scores");
+            return;
+        }
+        auto checked = UploadCheck::check(envelope.package);
         if (auto* rejected = std::get_if<UploadRejection>(&checked)) {
             sendError(res, rejected->status, rejected->message);
             return;
         }
-        const CheckedUpload& u = std::get<CheckedUpload>(checked);
-        const auto improved = store.submitScores(caller.id, u.writes(today()), nowMs());
-        const auto best = store.score(u.raceEvent, caller.id);
+        CheckedUpload& u = std::get<CheckedUpload>(checked);
+        if (verification && !verified(envelope, u, res)) {
+            return;
+        }
+        PointsRecount::apply(store, caller->id, u);
+        const auto improved = store.submitScores(caller->id, u.writes(today()), nowMs());
+        const auto best = store.score(u.raceEvent, caller->id);
         sendJson(res, {{"race_event", u.raceEvent},
                        {"score", u.encodedTime},
                        {"best", best.value_or(u.encodedTime)},
                        {"improved", improved.front()}});
+    }
+
+    /// Whether the run holds when raced again; a refusal is already written when not.
+    bool verified(const UploadEnvelope& envelope, const CheckedUpload& u, Response& res) {
+        if (!envelope.simVersion) {
+            sendError(res, 422,
+                      fmt::format("the upload names no race simulation version: it comes from a "
+                                  "game older than version {}, whose runs cannot be raced again",
+                                  game::RACE_SIMULATION_VERSION));
+            return false;
+        }
+        if (*envelope.simVersion != game::RACE_SIMULATION_VERSION) {
+            sendError(res, 422,
+                      fmt::format("the run was raced by race simulation version {}, this service "
+                                  "races version {}: a game of version {} is needed to send it",
+                                  *envelope.simVersion, game::RACE_SIMULATION_VERSION,
+                                  game::RACE_SIMULATION_VERSION));
+            return false;
+        }
+        if (!envelope.lane || !envelope.framesText) {
+            sendError(res, 422,
+                      "the upload needs the run's \"lane\" and \"frames\" to race it again");
+            return false;
+        }
+        if (*envelope.lane < 1 || *envelope.lane > 8) {
+            sendError(res, 400, "the lane must be 1 to 8");
+            return false;
+        }
+        auto frames = game::RunFrames::decode(*envelope.framesText);
+        if (!frames) {
+            sendError(res, 400, frames.error());
+            return false;
+        }
+        const auto data = game::RacerData::decode(u.racerData);
+        game::RunClaim claim;
+        claim.raceEvent = u.raceEvent;
+        claim.time = u.time;
+        claim.data = data.value();
+        claim.lane = static_cast<int>(*envelope.lane);
+        claim.frames = std::move(frames.value());
+        auto verdict = verification->submit(std::move(claim));
+        if (!verdict) {
+            res.set_header("Retry-After", "5");
+            sendError(res, 503, "too many runs are being raced again; send it later");
+            return false;
+        }
+        const game::RunVerdict v = verdict->get();
+        log->debug("a {} run raced again in {:.1f} ms: {}", BoardKeys::eventName(u.raceEvent),
+                   v.wallMs, v.verified ? "it holds" : v.reason);
+        if (!v.verified) {
+            sendError(res, 422, "raced again, the run does not hold: " + v.reason);
+            return false;
+        }
+        return true;
     }
 
     void page(const Request& req, Response& res) {
@@ -508,8 +583,8 @@ struct BoardService::Impl {
 };
 
 BoardService::BoardService(LeaderboardStore& store, ServiceLimits limits,
-                           std::shared_ptr<spdlog::logger> logger)
-    : impl_(std::make_unique<Impl>(store, limits, std::move(logger))) {}
+                           std::shared_ptr<spdlog::logger> logger, RunVerification* verification)
+    : impl_(std::make_unique<Impl>(store, limits, std::move(logger), verification)) {}
 
 BoardService::~BoardService() {
     stop();

@@ -12,6 +12,7 @@ class logger;
 namespace board {
 
 class LeaderboardStore;
+class RunVerification;
 
 /// Limits of the service; the defaults are the production ones.
 struct ServiceLimits {
@@ -30,7 +31,8 @@ struct ServiceLimits {
 /// The leaderboard service's HTTP/JSON API on cpp-httplib:
 ///   POST   /v1/login {"device_id"}              -> {"player_id", "display_name", "token"}
 ///   PUT    /v1/me/display-name {"display_name"} -> {"player_id", "display_name"}
-///   POST   /v1/scores {"package"}               -> {"race_event", "score", "best", "improved"}
+///   POST   /v1/scores {"package", "sim_version", "lane", "frames"}
+///                                                -> {"race_event", "score", "best", "improved"}
 ///   GET    /v1/leaderboards/{id}?start=S&count=N&friends=0|1 -> {"entries": [entry...]}
 ///   GET    /v1/leaderboards/{id}/entries/{player_id}  -> entry + "racer_data", "user_total_score"
 ///   GET    /v1/leaderboards/{id}/me              -> entry (the caller's, with place)
@@ -42,12 +44,20 @@ struct ServiceLimits {
 /// All but login and health need "Authorization: Bearer TOKEN". Errors are {"error": "..."}
 /// with 400, 401, 403, 404, 413, 422 or 429. Write bodies may name "player_id": it must be the
 /// caller's (403 otherwise).
+///
+/// An uploaded run is raced again by `verification` before its time is stored: it must come
+/// from a game of this race simulation version, name its lane and carry its frames, and it
+/// must finish where and when it says (422 with the reason otherwise; 503 while the races
+/// queue is full). The points boards are always worked out from the stored times.
 class BoardService {
   public:
-    /// The store must outlive the service. logger may be null (then spdlog's default); request
-    /// lines go to it at debug level, never with a token, a device id or a body.
+    /// The store (and verification) must outlive the service. logger may be null (then
+    /// spdlog's default); request lines go to it at debug level, never with a token, a device
+    /// id or a body. Without verification an upload is checked only for plausibility (load
+    /// tests of the rest of the service).
     BoardService(LeaderboardStore& store, ServiceLimits limits = {},
-                 std::shared_ptr<spdlog::logger> logger = nullptr);
+                 std::shared_ptr<spdlog::logger> logger = nullptr,
+                 RunVerification* verification = nullptr);
     ~BoardService();
     BoardService(const BoardService&) = delete;
     BoardService& operator=(const BoardService&) = delete;

@@ -16,6 +16,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/physics/deterministic_dynamics_world.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace engine {
@@ -115,8 +116,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(o), scene(s) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<DeterministicDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                         solver.get(), config.get());
     // Gravity and forces are integrated by the facade (exact v += a × dt in float).
     world->setGravity(btVector3(0, 0, 0));
     // Static AABBs are updated when a static collider moves, not every step.

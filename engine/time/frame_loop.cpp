@@ -14,7 +14,16 @@ FrameLoop::FrameLoop(Time& time, RoutineScheduler& routines, FrameStages& stages
 void FrameLoop::runFrame(float realDt) {
     const float dt = std::isfinite(realDt) && realDt > 0.0f ? realDt : 0.0f;
     runHooks(FrameHook::BeginFrame);
-    accumulatorNs_ += time_.beginFrame(dt, maxSteps_ * Time::FIXED_STEP_NS);
+    runSteps(time_.beginFrame(dt, maxSteps_ * Time::FIXED_STEP_NS));
+}
+
+void FrameLoop::runFrameNs(std::int64_t realNs) {
+    runHooks(FrameHook::BeginFrame);
+    runSteps(time_.beginFrameNs(realNs, maxSteps_ * Time::FIXED_STEP_NS));
+}
+
+void FrameLoop::runSteps(std::int64_t scaledNs) {
+    accumulatorNs_ += scaledNs;
     routines_.setClock(time_.gameNs(), time_.realNs(), time_.frameCount());
 
     stepsLastFrame_ = 0;

@@ -50,6 +50,12 @@ class FrameLoop {
 
     /// Runs one frame of `realDt` real seconds (a negative or non-finite dt counts as 0).
     void runFrame(float realDt);
+    /// Runs one frame of `realNs` real nanoseconds (a recorded frame played again; a negative
+    /// time counts as 0).
+    void runFrameNs(std::int64_t realNs);
+    /// Scaled nanoseconds owed to physics steps not yet run (always under one step between
+    /// frames).
+    std::int64_t accumulatorNs() const { return accumulatorNs_; }
     /// Physics steps the last frame ran.
     int stepsLastFrame() const { return stepsLastFrame_; }
 
@@ -68,6 +74,8 @@ class FrameLoop {
         std::function<void()> fn;
     };
     void runHooks(FrameHook at);
+    /// The frame after its clocks advanced by `scaledNs`.
+    void runSteps(std::int64_t scaledNs);
 
     Time& time_;
     RoutineScheduler& routines_;

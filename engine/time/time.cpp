@@ -36,9 +36,23 @@ std::int64_t Time::beginFrame(float realSeconds, std::int64_t maxScaledNs) {
     }
     lastRealSeconds_ = realSeconds;
     lastScale_ = timeScale_;
-    unscaledDeltaNs_ = lastRealNs_;
+    return advance(lastRealNs_, lastScaledNs_, maxScaledNs);
+}
+
+std::int64_t Time::beginFrameNs(std::int64_t realNs, std::int64_t maxScaledNs) {
+    ++frameCount_;
+    const std::int64_t real = std::max<std::int64_t>(realNs, 0);
+    const std::int64_t scaled =
+        timeScale_ == 1.0f
+            ? real
+            : std::llround(static_cast<double>(real) * static_cast<double>(timeScale_));
+    return advance(real, scaled, maxScaledNs);
+}
+
+std::int64_t Time::advance(std::int64_t realNs, std::int64_t scaledNs, std::int64_t maxScaledNs) {
+    unscaledDeltaNs_ = realNs;
     realNs_ += unscaledDeltaNs_;
-    deltaNs_ = std::min(lastScaledNs_, maxScaledNs);
+    deltaNs_ = std::min(scaledNs, maxScaledNs);
     gameNs_ += deltaNs_;
     return deltaNs_;
 }

@@ -47,6 +47,8 @@ class Time {
     /// Frame loop: starts a frame of `realSeconds` real time whose scaled share is at most
     /// `maxScaledNs`; returns the scaled nanoseconds the frame adds to game time.
     std::int64_t beginFrame(float realSeconds, std::int64_t maxScaledNs);
+    /// The same for a frame given in whole nanoseconds (a recorded frame played again).
+    std::int64_t beginFrameNs(std::int64_t realNs, std::int64_t maxScaledNs);
     /// Frame loop: brackets one physics step.
     void beginFixedStep();
     void endFixedStep() { inFixedStep_ = false; }
@@ -56,6 +58,9 @@ class Time {
     }
 
   private:
+    /// Adds one frame's real and scaled time (the scaled share capped).
+    std::int64_t advance(std::int64_t realNs, std::int64_t scaledNs, std::int64_t maxScaledNs);
+
     float timeScale_ = 1.0f;
     std::int64_t frameCount_ = 0;
     std::int64_t fixedSteps_ = 0;

@@ -20,6 +20,7 @@
 #include "game/online/leaderboard_page.h"
 #include "game/online/online_worker.h"
 #include "game/online/service_url.h"
+#include "game/race/race_simulation_version.h"
 #include "game/racer/upload_package.h"
 
 namespace game {
@@ -30,6 +31,9 @@ using json = nlohmann::json;
 /// The most entries one page request asks for (the service refuses more).
 constexpr int MAX_PAGE_ENTRIES = 100;
 constexpr const char* WORLD_RECORD_ROUTINE = "retrieveWR";
+
+/// The service's answer to a run it raced again and found not to hold.
+constexpr int HTTP_UNPROCESSABLE = 422;
 
 /// The reply's body as a JSON object, or a discarded value when it is not one.
 json parseObject(const ServiceClient::Reply& reply) {
@@ -243,6 +247,15 @@ void PlayFabManager::logFailure(std::string_view what, const ServiceClient::Repl
     }
 }
 
+void PlayFabManager::logRefusal(const ServiceClient::Reply& reply) const {
+    const json answer = json::parse(reply.body, nullptr, false);
+    std::string reason;
+    if (!answer.is_object() || !readString(answer, "error", reason))
+        reason = "no reason given";
+    if (engine::Log* log = services().log)
+        log->warn("online: the leaderboard refused the run: {}", reason);
+}
+
 // --- operations -------------------------------------------------------------------------------
 
 void PlayFabManager::login() {
@@ -305,8 +318,9 @@ void PlayFabManager::setUserDisplayName(const std::string& username) {
             });
 }
 
-void PlayFabManager::sendLeaderboard(const std::string& packagedData) {
+void PlayFabManager::sendLeaderboard(const std::string& packagedData, const UploadRun& run) {
     leaderboardSendFailure = false;
+    leaderboardSendRefused = false;
     leaderboardSent = false;
     const auto package = UploadPackage::decode(packagedData);
     if (!package) {
@@ -327,7 +341,12 @@ void PlayFabManager::sendLeaderboard(const std::string& packagedData) {
         return;
     }
     const std::uint64_t ticket = nextTicket(SEND);
-    const std::string body = json{{"package", packagedData}}.dump();
+    json envelope{{"package", packagedData}, {"sim_version", RACE_SIMULATION_VERSION}};
+    if (run.lane > 0)
+        envelope["lane"] = run.lane;
+    if (!run.frames.empty())
+        envelope["frames"] = run.frames;
+    const std::string body = envelope.dump();
     const std::string token = token_;
     ++sendsOut_;
     request([body, token](ServiceClient& c) { return c.post("/v1/scores", body, token); },
@@ -341,6 +360,9 @@ void PlayFabManager::sendLeaderboard(const std::string& packagedData) {
                 } else {
                     logFailure("the score upload", reply);
                     leaderboardSendFailure = true;
+                    leaderboardSendRefused = reply.status == HTTP_UNPROCESSABLE;
+                    if (leaderboardSendRefused)
+                        logRefusal(reply);
                 }
             });
 }

@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/routine/routine.h"
 #include "game/online/service_client.h"
+#include "game/racer/upload_run.h"
 
 namespace game {
 
@@ -62,9 +63,13 @@ class PlayFabManager : public engine::Component {
     void unlinkAccount();
     /// Renames the signed-in user on the service (no completion flag).
     void setUserDisplayName(const std::string& username);
-    /// Uploads an upload package: `leaderboardSent` or `leaderboardSendFailure`. A package
-    /// that does not parse, or no sign-in, fails at once.
-    void sendLeaderboard(const std::string& packagedData);
+    /// Uploads an upload package with its run (the lane and frames the service races it again
+    /// in) and this game's race simulation version: `leaderboardSent` or
+    /// `leaderboardSendFailure`, and with the failure `leaderboardSendRefused` when the service
+    /// refused the run itself (422: it does not hold, or another simulation version; sending
+    /// it again would not change that). A package that does not parse, or no sign-in, fails at
+    /// once.
+    void sendLeaderboard(const std::string& packagedData, const UploadRun& run = {});
     /// Reads up to `maxEntries` entries from place `startPos` (0-based) of board `raceEvent`:
     /// `leaderboardString` and `leaderboardLoaded`, or `leaderboardGetError`.
     void getLeaderboard(int raceEvent, bool friendsOnly, int startPos, int maxEntries);
@@ -83,6 +88,7 @@ class PlayFabManager : public engine::Component {
     bool loginError = false;
     bool leaderboardSent = false;
     bool leaderboardSendFailure = false;
+    bool leaderboardSendRefused = false;
     bool leaderboardLoaded = false;
     /// A leaderboard read failed (also the failure flag of an entry read).
     bool leaderboardGetError = false;
@@ -138,6 +144,8 @@ class PlayFabManager : public engine::Component {
     /// Runs `call` on the worker; `handler` gets its reply on the main thread.
     void request(Call call, Handler handler);
     void logFailure(std::string_view what, const ServiceClient::Reply& reply) const;
+    /// The service's reason for refusing a sent run, to the log.
+    void logRefusal(const ServiceClient::Reply& reply) const;
 
     std::string serviceUrl_;
     bool serviceUrlSet_ = false;

@@ -97,10 +97,15 @@ std::string RaceManager::reactionText(const PlayerAttributes& racer, int event) 
     return std::string("  ") + REACTION_LABEL + engine::fixed(*run.reactionTime(), 2) + " s";
 }
 
+float RaceManager::clockReading(float raceTime) {
+    return engine::parseFloat(engine::fixed(raceTime, 3)).value_or(raceTime);
+}
+
 float RaceManager::finishPlayer(engine::GameObject& racer) {
     // The time as shown to three decimals is the time kept, so a stored best reads back equal.
-    const float t = engine::parseFloat(engine::fixed(raceTime, 3)).value_or(raceTime);
+    const float t = clockReading(raceTime);
     playerFinished = true;
+    playerCrossed_ = true;
     const engine::Ref<PlayerAttributes> racerAtt = racer.getComponent<PlayerAttributes>();
 
     if (viewMode == VIEW_MODE_LIVE) {

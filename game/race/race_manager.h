@@ -166,6 +166,11 @@ class RaceManager : public engine::Component {
     bool raceStarted = false;
     /// The race clock, seconds (frame time added while the race runs).
     float raceTime = 0.0f;
+    /// The race clock as a finish time reads it: to three decimals, as the time is shown.
+    static float clockReading(float raceTime);
+    /// Physics steps this race has spent on the marks and in the set position so far.
+    int marksSteps() const { return marksSteps_; }
+    int setSteps() const { return setSteps_; }
     /// Physics steps since the start (1/100 s each).
     int raceTick = 0;
     /// The run has become too long to be stored.
@@ -280,6 +285,16 @@ class RaceManager : public engine::Component {
     void handleCameraKeys();
     /// The player's crossing: time rounded to 1 ms, best times and records (live).
     float finishPlayer(engine::GameObject& racer);
+    /// Adds this frame to the live player's recorded frames, through the frame of the finish.
+    void recordPlayerFrame();
+
+    /// The frame the gun went in (-1: not yet), and whether the player's frames are complete.
+    std::int64_t goFrame_ = -1;
+    /// Physics steps of this race on the marks and in the set position.
+    int marksSteps_ = 0;
+    int setSteps_ = 0;
+    bool playerCrossed_ = false;
+    bool playerFramesDone_ = false;
 
     bool speedometerFailureLogged_ = false;
     // The speedometer's last texts and what they were made from: the clock and the speed

@@ -129,6 +129,8 @@ void RaceManager::logSpeedometerFailure(const char* message) {
 // ---- frame update ---------------------------------------------------------------------------
 
 void RaceManager::update() {
+    // The frame the player finished in may also be the one the race ended in.
+    recordPlayerFrame();
     if (raceStatus >= STATUS_FINISHED)
         return;
     if (raceStatus >= STATUS_GO)
@@ -171,6 +173,10 @@ void RaceManager::handleCameraKeys() {
 void RaceManager::fixedUpdate() {
     if (raceStatus >= STATUS_INACTIVE)
         return;
+    if (raceStatus == STATUS_MARKS)
+        ++marksSteps_;
+    else if (raceStatus == STATUS_SET)
+        ++setSteps_;
     setRacerModes(raceStatus);
     if (raceStatus > STATUS_MARKS)
         manageRace();
@@ -262,6 +268,27 @@ void RaceManager::manageRace() {
 void RaceManager::setOffRacers() {
     if (!fStart)
         raceStarted = true;
+    goFrame_ = time().frameCount();
+    playerFramesDone_ = false;
+    if (viewMode == VIEW_MODE_LIVE && playerAtt) {
+        playerAtt->runFrames = {};
+        playerAtt->runFrames.marksTicks = marksSteps_;
+        playerAtt->runFrames.setTicks = setSteps_;
+        // What the frame loop owes the physics steps: all game time not yet stepped.
+        playerAtt->runFrames.startAccumulatorNs =
+            time().gameNs() - time().fixedStepCount() * engine::Time::FIXED_STEP_NS;
+    }
+}
+
+void RaceManager::recordPlayerFrame() {
+    if (viewMode != VIEW_MODE_LIVE || !playerAtt || goFrame_ < 0 || playerFramesDone_)
+        return;
+    RunFrames& frames = playerAtt->runFrames;
+    if (time().frameCount() == goFrame_)
+        frames.startFrameNs = time().deltaNs();
+    else
+        frames.frameNs.push_back(time().deltaNs());
+    playerFramesDone_ = playerCrossed_ || frames.frameNs.size() >= RunFrames::MAX_FRAMES;
 }
 
 // ---- false start and quitting ---------------------------------------------------------------

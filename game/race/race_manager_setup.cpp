@@ -104,6 +104,9 @@ RaceManager::RacerList RaceManager::setupRace(const RacerList& backEndRacers, in
     fStart = raceStarted = false;
     raceTime = 0.0f;
     raceTick = 0;
+    goFrame_ = -1;
+    marksSteps_ = setSteps_ = 0;
+    playerCrossed_ = playerFramesDone_ = false;
     speedometerFailureLogged_ = false;
     cancelSaveGhost = playerFinished = racerPB = userPB = playerWR = false;
     raceEvent = event;

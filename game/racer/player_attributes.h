@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "game/racer/run_frames.h"
 
 namespace engine {
 class Animator;
@@ -95,6 +96,8 @@ class PlayerAttributes : public engine::Component {
     /// Energy left at each race tick as run; in memory only (a stored run's ghost runs its
     /// energy again). Null until a race records it.
     FloatPath energyPath;
+    /// The frames the player's live run went through (the race fills it from the gun on).
+    RunFrames runFrames;
 
     // ---- clothing: "dummy" is the body, the six others are items ----
     // The article objects of the template; the skinned mesh renderers on them come with the

@@ -135,11 +135,13 @@ void RacerStore::sendToLeaderboard(const PlayerAttributes& a, int raceEvent,
         log_.error("the leaderboard package of {} cannot be built: {}", a.id, text.error());
         return;
     }
+    const UploadRun run{a.lane, a.runFrames.empty() ? std::string() : a.runFrames.encode()};
     if (leaderboardSend_) {
-        leaderboardSend_(text.value(), raceEvent);
+        leaderboardSend_(text.value(), raceEvent, run);
     } else {
         // Nothing can send it yet: keep it where a later sign-in resends unsent scores.
         prefs_.setString(PrefKeys::unsentScore(raceEvent), text.value());
+        prefs_.setString(PrefKeys::unsentRun(raceEvent), run.encode());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/racer/paths_for_event_record.h"
 #include "game/racer/racer_record.h"
 #include "game/racer/record_result.h"
+#include "game/racer/upload_run.h"
 
 namespace engine {
 class Log;
@@ -38,8 +39,10 @@ class RacerStore {
     /// saveRacer's raceEvent for every event.
     static constexpr int ALL_EVENTS = -1;
 
-    /// Starts the leaderboard send of an upload package for an event (handleLeaderboardSend).
-    using LeaderboardSend = std::function<void(const std::string& package, int raceEvent)>;
+    /// Starts the leaderboard send of an upload package for an event (handleLeaderboardSend),
+    /// with what the service needs to race the run again.
+    using LeaderboardSend =
+        std::function<void(const std::string& package, int raceEvent, const UploadRun& run)>;
     /// The racer data of the last downloaded leaderboard entry (the online adapter's).
     using DownloadedRacerData = std::function<std::string()>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace game {
 /// time in that event, racer name, racer data, the user's total score or -1, the racer's score
 /// or -1). Built by the leaderboard save, read by the online adapter and the service.
 struct UploadPackage {
+    static constexpr std::size_t FIELD_COUNT = 6;
+
     int raceEvent = 0;
     float personalBest = -1;
     std::string racerName;
@@ -23,11 +26,10 @@ struct UploadPackage {
 
     bool operator==(const UploadPackage&) const = default;
 
-    /// The sent text; fails when the racer name holds a "#".
+    /// The sent text; fails when the racer name or the racer data holds a "#".
     RecordResult<std::string> encode() const;
-    /// Reads a sent text: fields 0 to 2 are the first three pieces, 4 and 5 the last two and
-    /// the racer data everything between (so a "#" inside the racer data is kept). Fails when
-    /// there are fewer than six pieces or a number does not parse.
+    /// Reads a sent text. Fails when it has any number of fields but six (a "#" inside a text
+    /// would move every later field) or a number does not parse.
     static RecordResult<UploadPackage> decode(std::string_view text);
 };
 

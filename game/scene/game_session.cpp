@@ -23,14 +23,16 @@
 namespace game {
 
 GameSession::GameSession(const SessionOptions& options)
-    : log_(engine::Log::standard(options.dataDir, options.verboseLog)),
+    : log_(options.quietLog ? engine::Log()
+                            : engine::Log::standard(options.dataDir, options.verboseLog)),
       recorder_(options.recordLog ? log_.addRecorder() : nullptr),
       prefs_(options.dataDir / engine::PreferenceStore::FILE_NAME, &log_),
-      sdlEvents_(&log_),
       world_(options.seed),
       uiEvents_(world_.scene) {
     windowSize_ = options.windowSize;
     leaderboardUrl_ = options.leaderboardUrl;
+    if (options.deviceInput)
+        sdlEvents_.emplace(&log_);
     world_.services.input = &input_;
     world_.services.prefs = &prefs_;
     world_.services.log = &log_;
@@ -161,7 +163,7 @@ void GameSession::activateGameScene() {
 
 void GameSession::pumpEvents() {
     input_.beginFrame();
-    if (sdlEvents_.pump(input_)) {
+    if (sdlEvents_ && sdlEvents_->pump(input_)) {
         log_.info("quit asked for (window closed or signal)");
         quit_ = true;
     }
@@ -173,11 +175,25 @@ void GameSession::feedUi() {
 }
 
 void GameSession::runFrame(float dt) {
+    beforeFrame();
+    world_.runFrame(dt);
+    afterFrame();
+}
+
+void GameSession::runFrameNs(std::int64_t ns) {
+    beforeFrame();
+    world_.loop.runFrameNs(ns);
+    afterFrame();
+}
+
+void GameSession::beforeFrame() {
     // The script starts on the first frame, after the scene's start-up has run.
     if (script_ && !script_->running() && !script_->finished() && world_.time.frameCount() > 0) {
         script_->start();
     }
-    world_.runFrame(dt);
+}
+
+void GameSession::afterFrame() {
     // Between frames, so no update runs on a scene being taken down.
     if (restartPending_)
         restartFromFirstRun();

@@ -58,6 +58,13 @@ struct SessionOptions {
     bool crowd = true;
     /// Folder of the sound files (empty: the game's data folder's "sounds").
     std::filesystem::path soundDir;
+    /// The log goes to neither (a game raced inside the leaderboard service, run after run:
+    /// its lines would only swell the service's log and a file nobody reads).
+    bool quietLog = false;
+    /// The game takes the devices' events through SDL's queue. Without (a game raced inside
+    /// the leaderboard service, several at once): no SDL at all, so a gamepad plugged into
+    /// the machine or a signal can reach no race.
+    bool deviceInput = true;
 };
 
 /// One run of the game: the log, the preference store, input, the engine world with the game
@@ -75,6 +82,8 @@ class GameSession : public engine::AutomationHost {
     /// One frame of `dt` seconds: input edges, physics steps, updates, routines, UI events,
     /// and the store's commit at its end.
     void runFrame(float dt);
+    /// One frame of exactly `ns` nanoseconds (a recorded frame raced again).
+    void runFrameNs(std::int64_t ns);
 
     /// Takes the script's screenshots (the windowed game hands its renderer's); without one,
     /// as headless, a screenshot fails.
@@ -115,6 +124,9 @@ class GameSession : public engine::AutomationHost {
     void quit() override { quit_ = true; }
 
   private:
+    /// Starts the script on the first frame; after it, notes a finished script or a quit.
+    void beforeFrame();
+    void afterFrame();
     /// Takes the frame's SDL events into input, after last frame's edges are cleared.
     void pumpEvents();
     /// Hands the frame's pointers, typing and gamepad menu controls to the UI, before any
@@ -134,7 +146,8 @@ class GameSession : public engine::AutomationHost {
     std::shared_ptr<engine::LogRecorder> recorder_;
     engine::PreferenceStore prefs_;
     engine::Input input_;
-    engine::SdlEvents sdlEvents_;
+    /// None without device input.
+    std::optional<engine::SdlEvents> sdlEvents_;
     // Made once the world's clocks exist; outlives the scene's sources.
     std::unique_ptr<engine::AudioSystem> audio_;
     engine::World world_;

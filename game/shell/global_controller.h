@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"
 #include "game/racer/racer_id_list.h"
+#include "game/racer/upload_run.h"
 
 namespace engine {
 class Log;
@@ -162,10 +163,11 @@ class GlobalController : public engine::Component {
     // --- online (declarations and fields of the online work only) -------------------------
     /// Signs in; shows a notification on success and/or failure as asked.
     engine::Routine handleLogin(bool successMsg, bool failMsg);
-    /// Sends upload package `package` of race event `raceEvent` (signing in first when
-    /// needed); a package that cannot be sent is kept under "UnsentScore " + raceEvent, one
-    /// that was sent deletes that key. Uploads go out one at a time.
-    engine::Routine handleLeaderboardSend(std::string package, int raceEvent);
+    /// Sends upload package `package` of race event `raceEvent` and its run (signing in first
+    /// when needed); a package that cannot be sent is kept under "UnsentScore " + raceEvent
+    /// (its run beside it), one that was sent, or that the service refused as a run that does
+    /// not hold, deletes them. Uploads go out one at a time.
+    engine::Routine handleLeaderboardSend(std::string package, int raceEvent, UploadRun run = {});
     /// Starts handleLeaderboardSend for every kept unsent score, events 0 to 3.
     void sendUnsentScores();
     /// Clears the adapter's userLeaderboardInfoRetrieved and asks it for the world record.

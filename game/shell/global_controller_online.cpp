@@ -16,6 +16,11 @@ namespace {
 
 /// What a kept unsent score reads as when there is none.
 constexpr std::string_view NO_UNSENT_SCORE = "NA";
+/// The line shown when the service raced a sent run again and it did not hold: that run is
+/// never sent again (the service's reason goes to the log).
+constexpr std::string_view REFUSED_RUN_MESSAGE =
+    "The leaderboard could not confirm this run, so it was not posted.";
+constexpr float REFUSED_RUN_SECONDS = 4.0f;
 
 /// Marks a package as on its way for as long as its sending routine lives.
 class InFlight {
@@ -44,14 +49,20 @@ class InFlight {
 
 }  // namespace
 
-engine::Routine GlobalController::handleLeaderboardSend(std::string package, int raceEvent) {
+engine::Routine GlobalController::handleLeaderboardSend(std::string package, int raceEvent,
+                                                        UploadRun run) {
     const InFlight inFlight(packagesInFlight_, package);
     if (!inFlight.first())
         co_return;
     const std::string key = PrefKeys::unsentScore(raceEvent);
+    const std::string runKey = PrefKeys::unsentRun(raceEvent);
+    const auto keep = [this, &key, &runKey, &package, &run] {
+        prefs().setString(key, package);
+        prefs().setString(runKey, run.encode());
+    };
     const engine::Ref<PlayFabManager> adapter = playFabManager;
     if (!adapter) {
-        prefs().setString(key, package);
+        keep();
         co_return;
     }
     if (!adapter->loggedIn) {
@@ -60,7 +71,7 @@ engine::Routine GlobalController::handleLeaderboardSend(std::string package, int
         co_await engine::until(
             [adapter] { return !adapter || adapter->loggedIn || adapter->loginError; });
         if (!adapter || !adapter->loggedIn) {
-            prefs().setString(key, package);
+            keep();
             co_return;
         }
     }
@@ -69,21 +80,27 @@ engine::Routine GlobalController::handleLeaderboardSend(std::string package, int
     while (adapter && adapter->sendPending())
         co_await engine::nextFrame();
     if (!adapter) {
-        prefs().setString(key, package);
+        keep();
         co_return;
     }
     adapter->leaderboardSent = false;
     adapter->leaderboardSendFailure = false;
-    adapter->sendLeaderboard(package);
+    adapter->sendLeaderboard(package, run);
     co_await engine::until([adapter] {
         return !adapter || adapter->leaderboardSent || adapter->leaderboardSendFailure;
     });
-    if (adapter && adapter->leaderboardSent) {
+    const bool refused = adapter && adapter->leaderboardSendRefused;
+    if (adapter && (adapter->leaderboardSent || refused)) {
         // Only this package is done: a newer one kept meanwhile still waits for its turn.
-        if (prefs().getString(key) == package)
+        if (prefs().getString(key) == package) {
             prefs().deleteKey(key);
+            prefs().deleteKey(runKey);
+        }
+        if (refused)
+            startRoutine(
+                showNotificationBlip(std::string(REFUSED_RUN_MESSAGE), REFUSED_RUN_SECONDS));
     } else {
-        prefs().setString(key, package);
+        keep();
     }
 }
 
@@ -92,7 +109,9 @@ void GlobalController::sendUnsentScores() {
         const std::string package =
             prefs().getString(PrefKeys::unsentScore(raceEvent), NO_UNSENT_SCORE);
         if (package != NO_UNSENT_SCORE && !package.empty()) {
-            startRoutine(handleLeaderboardSend(package, raceEvent));
+            const UploadRun run =
+                UploadRun::decode(prefs().getString(PrefKeys::unsentRun(raceEvent), ""));
+            startRoutine(handleLeaderboardSend(package, raceEvent, run));
         }
     }
 }
@@ -106,16 +125,18 @@ void GlobalController::getWorldRecordInfo(int raceEvent) {
 
 void GlobalController::connectOnline() {
     const engine::Ref<GlobalController> self = selfRef<GlobalController>();
-    racerStore_->setLeaderboardSend([self](const std::string& package, int raceEvent) {
-        if (!self)
-            return;
-        if (!self->object().activeInHierarchy()) {
-            // No routine can run here now: keep the score for the next sign-in.
-            self->prefs().setString(PrefKeys::unsentScore(raceEvent), package);
-            return;
-        }
-        self->startRoutine(self->handleLeaderboardSend(package, raceEvent));
-    });
+    racerStore_->setLeaderboardSend(
+        [self](const std::string& package, int raceEvent, const UploadRun& run) {
+            if (!self)
+                return;
+            if (!self->object().activeInHierarchy()) {
+                // No routine can run here now: keep the score for the next sign-in.
+                self->prefs().setString(PrefKeys::unsentScore(raceEvent), package);
+                self->prefs().setString(PrefKeys::unsentRun(raceEvent), run.encode());
+                return;
+            }
+            self->startRoutine(self->handleLeaderboardSend(package, raceEvent, run));
+        });
     const engine::Ref<PlayFabManager> adapter = playFabManager;
     racerStore_->setDownloadedRacerData(
         [adapter] { return adapter ? adapter->userRacerData : std::string(); });

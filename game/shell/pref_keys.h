@@ -49,6 +49,10 @@ inline std::string unlockedEvent(int raceEvent) {
 inline std::string unsentScore(int raceEvent) {
     return "UnsentScore " + std::to_string(raceEvent);
 }
+/// "UnsentScoreRun 1": the lane and frames of the unsent package of the 100m (UploadRun).
+inline std::string unsentRun(int raceEvent) {
+    return "UnsentScoreRun " + std::to_string(raceEvent);
+}
 
 /// "rival_100m" and so on: the last rival downloaded for an event, as player id "*" score as
 /// stored "*" the saved ghost's racer ID, so the same entry is downloaded once.

@@ -16,6 +16,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/text/number_text.h"
 #include "engine/render/particle_system.h"
 #include "engine/time/frame_loop.h"
 #include "engine/time/time.h"
@@ -26,6 +29,7 @@
 #include "game/locomotion/bot_ai.h"
 #include "game/locomotion/player_animation_v2.h"
 #include "game/locomotion/timer_controller.h"
+#include "game/race/countdown_controller.h"
 #include "game/race/race_manager.h"
 #include "game/race/run_analysis.h"
 #include "game/racer/player_attributes.h"
@@ -41,6 +45,13 @@ namespace {
 
 constexpr std::string_view PLAYER_BACK_END = "Player (Back End)";
 constexpr std::string_view GHOST_BACK_END = "Ghost (Back End)";
+/// The store key a rerun's racer is loaded from (the session's store is the sim's own).
+constexpr std::string_view RERUN_ID = "rerun";
+
+/// A value as the stored record keeps it (7 significant digits).
+float asRecorded(float v) {
+    return engine::parseFloat(engine::formatFloat(v)).value_or(v);
+}
 /// Race ticks per second of the race clock.
 constexpr float TICKS_PER_SECOND = 100.0f;
 /// A finish is never counted this early (the 400m starts on the finish line).
@@ -104,6 +115,20 @@ struct RaceSim::Impl {
     std::vector<engine::Ref<engine::GameObject>> fieldObjects;
     int finishersSeen = 0;
     engine::Ref<Bot_AI> playerRhythm;
+    /// The leg controls of the run being raced again, tick by tick (none: the policy drives).
+    std::optional<PathsForEventRecord> recorded;
+    /// The frames of the run being raced again, the next one to run, the one the player
+    /// finished in, and whether they ran out before the race was over.
+    const RunFrames* replayFrames = nullptr;
+    std::size_t nextFrame = 0;
+    int finishFrame = -1;
+    bool framesOut = false;
+    struct RerunStart {
+        int marksDone = 0;
+        int setTicks = 0;
+        bool went = false;
+        bool missed = false;
+    } rerunStart;
 
     // ---- what the next race inherits ----
     std::uint32_t nextSeed = 0;
@@ -128,6 +153,8 @@ struct RaceSim::Impl {
         sessionOptions.dataDir = dataDir;
         sessionOptions.seed = options.seed;
         sessionOptions.crowd = false;
+        sessionOptions.quietLog = options.quietLog;
+        sessionOptions.deviceInput = options.deviceInput;
         session = std::make_unique<GameSession>(sessionOptions);
         if (!session->gc().raceManager) {
             throw std::runtime_error("the game scene has no race manager");
@@ -220,7 +247,7 @@ struct RaceSim::Impl {
         const float dt = options.frameDt;
         int frames = 0;
         while (!watching) {
-            session->runFrame(dt);
+            runOneFrame(dt);
             if (rm().raceStatus == RaceManager::STATUS_MARKS && !gc().racers.empty()) {
                 startWatching();
             } else if (++frames > SETUP_FRAME_LIMIT) {
@@ -234,13 +261,16 @@ struct RaceSim::Impl {
         const int tickLimit = static_cast<int>(options.timeLimit * TICKS_PER_SECOND);
         // The start procedure takes a few seconds before the first tick; allow it generously.
         const int frameLimit = static_cast<int>((options.timeLimit + 60.0f) / std::max(dt, 1e-4f));
-        for (frames = 0; frames < frameLimit; ++frames) {
-            session->runFrame(dt);
+        for (frames = 0; frames < frameLimit && !framesOut; ++frames) {
+            runOneFrame(dt);
             if (rm().raceStatus == RaceManager::STATUS_MARKS && gc().racers != fieldObjects) {
                 // A false start restarts the race with new field racers in the same lanes.
                 startWatching();
             }
             if (rm().raceStatus >= RaceManager::STATUS_GO && raceOver(tickLimit)) {
+                break;
+            }
+            if (recorded && rerunStart.missed) {
                 break;
             }
         }
@@ -269,6 +299,22 @@ struct RaceSim::Impl {
         r.splits10m = run.splits();
         r.reactionTime = run.reactionTime();
         return r;
+    }
+
+    /// One frame of the loop: `dt`, or when a run is raced again in its own frames, one
+    /// physics step a frame until the gun (the frame loop keeps owing what it owed at the
+    /// run's gun) and the run's frames after it.
+    void runOneFrame(float dt) {
+        if (!replayFrames) {
+            session->runFrame(dt);
+        } else if (!rerunStart.went) {
+            // (The race status still holds the last race's until the set-up.)
+            session->runFrameNs(engine::Time::FIXED_STEP_NS);
+        } else if (nextFrame < replayFrames->frameNs.size()) {
+            session->runFrameNs(replayFrames->frameNs[nextFrame++]);
+        } else {
+            framesOut = true;
+        }
     }
 
     /// The back-end racer of the live race with racer ID `id`.
@@ -378,6 +424,9 @@ struct RaceSim::Impl {
             return;
         }
         RaceManager& race = rm();
+        if (recorded && race.raceStatus < RaceManager::STATUS_GO) {
+            driveStart(race);
+        }
         const int tick = race.raceTick;
         if (race.raceStatus >= RaceManager::STATUS_GO) {
             measure(race, tick);
@@ -408,6 +457,7 @@ struct RaceSim::Impl {
                 if (live && t.out.role == "player") {
                     lastPlayerField = t.object;
                     lastPlayerTime = *t.out.finishTime;
+                    finishFrame = static_cast<int>(nextFrame) - 1;
                 }
                 continue;
             }
@@ -421,7 +471,15 @@ struct RaceSim::Impl {
         bool right = false;
         bool left = false;
         const int status = race.raceStatus;
-        if (status > RaceManager::STATUS_MARKS) {
+        if (recorded) {
+            // Tick t's controls are read in the step that follows; before the start nothing
+            // is held, as a live run that kept its start held nothing then.
+            if (status >= RaceManager::STATUS_GO && tick < recorded->pathLength) {
+                const auto at = static_cast<std::size_t>(tick);
+                right = recorded->rightInputPath[at] == 1;
+                left = recorded->leftInputPath[at] == 1;
+            }
+        } else if (status > RaceManager::STATUS_MARKS) {
             switch (options.policy) {
                 case PlayerPolicy::Rhythm:
                     if (playerRhythm && race.playerAtt) {
@@ -533,6 +591,161 @@ struct RaceSim::Impl {
         return -1;
     }
 
+    RaceSimRerun rerun(int raceEvent, const RacerData& data, int lane, const RunFrames& frames) {
+        if (!isRaceEvent(raceEvent)) {
+            throw std::invalid_argument("unknown race event");
+        }
+        if (lane < 1 || lane > RaceManager::MAX_RACERS) {
+            throw std::invalid_argument(
+                fmt::format("lane {} is not one of 1 to {}", lane, RaceManager::MAX_RACERS));
+        }
+        auto paths = PathsForEventRecord::decode(data.paths);
+        if (!paths) {
+            throw std::invalid_argument(paths.error());
+        }
+        if (paths->pathLength == 0) {
+            throw std::invalid_argument("the recording holds no ticks");
+        }
+        if (frames.empty()) {
+            throw std::invalid_argument("the run holds no frames");
+        }
+        const auto start = Clock::now();
+        options.raceEvent = raceEvent;
+        RaceSimRerun out;
+        rerunFrom(data, paths.value(), lane, frames, out);
+        out.wallMs = msSince(start);
+        return out;
+    }
+
+    /// The rerun itself; false when the racer did not stand at the gun as its recording
+    /// starts.
+    bool rerunFrom(const RacerData& data, const PathsForEventRecord& paths, int lane,
+                   const RunFrames& frames, RaceSimRerun& out) {
+        session->world().random.seed(options.seed);
+        clearRacers();
+        lastPlayerField = {};
+        lastPlayerTime = -1.0f;
+
+        const std::string id(RERUN_ID);
+        const std::string pathsAt = RacerStore::pathsKey(id, options.raceEvent);
+        engine::PreferenceStore& prefs = session->prefs();
+        prefs.setString(id, data.record);
+        prefs.setString(pathsAt, data.paths);
+        auto racer =
+            gc().racerStore().loadRacer(id, options.raceEvent, PLAYER_BACK_END, false, false);
+        prefs.deleteKey(id);
+        prefs.deleteKey(pathsAt);
+        if (!racer) {
+            throw std::invalid_argument("the racer data does not load as a racer");
+        }
+        racer->setActive(false);
+        racer->setParent(rm().RacersBackEndParent, false);
+        racer->getComponent<PlayerAttributes>()->lane = lane;
+        gc().racers_backEnd.push_back(racer);
+
+        // The loop owes the physics steps what it owed at the run's gun, and keeps owing it
+        // through the start (a step a frame), so the run's frames fall on the same steps.
+        const std::int64_t step = engine::Time::FIXED_STEP_NS;
+        const std::int64_t owed = session->world().loop.accumulatorNs();
+        const std::int64_t sync = ((frames.startAccumulatorNs - owed) % step + step) % step;
+        if (sync > 0) {
+            session->runFrameNs(sync);
+        }
+        recorded = paths;
+        replayFrames = &frames;
+        nextFrame = 0;
+        finishFrame = -1;
+        framesOut = false;
+        rerunStart = RerunStart{};
+        int ticks = 0;
+        std::vector<RaceSimRacer> racers;
+        try {
+            racers = runThroughGame(RaceManager::VIEW_MODE_LIVE, false, ticks);
+        } catch (...) {
+            recorded.reset();
+            replayFrames = nullptr;
+            throw;
+        }
+        recorded.reset();
+        replayFrames = nullptr;
+        if (finishFrame >= 0) {
+            out.raceClock = clockAtFrame(frames, static_cast<std::size_t>(finishFrame));
+        }
+        const bool started = rerunStart.went && !rerunStart.missed;
+        out.marksTicks = rerunStart.marksDone;
+        out.setTicks = rerunStart.setTicks;
+        out.startMatched = started;
+        if (started && !racers.empty()) {
+            out.racer = racers.front();
+            const Tracked* player = field.empty() ? nullptr : &field.front();
+            if (player && player->att) {
+                PlayerAttributes& ran = *player->att;
+                if (!out.racer.finishTime) {
+                    ran.pathLength = std::min(ticks, static_cast<int>(ran.velMagPath->size()));
+                }
+                if (auto run = PathsForEventRecord::fromAttributes(ran)) {
+                    out.run = std::move(run.value());
+                }
+            }
+        }
+        // The race's own saves and sends of the player's run go the way a finished race's
+        // tasks go, so nothing is left queued for the next run.
+        gc().doTasks();
+        return started;
+    }
+
+    /// The race clock a run in `frames` reads in frame `finish`: every frame the clock
+    /// counted before it, added up as the race adds them.
+    static float clockAtFrame(const RunFrames& frames, std::size_t finish) {
+        float clock = 0.0f;
+        if (frames.startFrameNs >= 0) {
+            clock += engine::Time::toSeconds(frames.startFrameNs);
+        }
+        for (std::size_t i = 0; i < finish && i < frames.frameNs.size(); ++i) {
+            clock += engine::Time::toSeconds(frames.frameNs[i]);
+        }
+        return RaceManager::clockReading(clock);
+    }
+
+    /// A rerun's start: the game's countdown is held off, and the marks and the set last the
+    /// physics steps they lasted in the run (its frames fell so); at the gun the racer must
+    /// stand as the recording's first tick has it.
+    void driveStart(RaceManager& race) {
+        if (gc().countdownController) {
+            gc().countdownController->cancelCountdown();
+        }
+        // Counted as the race counts them, so the steps are the run's whatever this sim saw.
+        rerunStart.marksDone = race.marksSteps();
+        rerunStart.setTicks = race.setSteps();
+        if (race.raceStatus == RaceManager::STATUS_MARKS) {
+            if (race.marksSteps() >= replayFrames->marksTicks) {
+                race.raceStatus = RaceManager::STATUS_SET;
+            }
+        } else if (race.raceStatus == RaceManager::STATUS_SET) {
+            if (race.setSteps() >= replayFrames->setTicks) {
+                rerunStart.went = true;
+                rerunStart.missed = !standsAsRecorded();
+                if (!rerunStart.missed) {
+                    gc().goRaceScreen();
+                }
+            }
+        }
+    }
+
+    /// The racer's state as the recording's first tick would hold it.
+    bool standsAsRecorded() const {
+        if (field.empty() || !field.front().anim || !recorded) {
+            return false;
+        }
+        const PlayerAnimationV2& runner = *field.front().anim;
+        const glm::vec3 v = runner.rb ? runner.rb->velocity() : glm::vec3(0.0f);
+        const glm::vec3 p = runner.object().transform().position();
+        const auto same = [](float raced, float kept) { return asRecorded(raced) == kept; };
+        return same(std::sqrt(v.x * v.x + 0.0f + v.z * v.z), recorded->velMagPath[0]) &&
+               same(v.y, recorded->velPathY[0]) && same(p.y, recorded->posPathY[0]) &&
+               same(p.z, recorded->posPathZ[0]);
+    }
+
     void clearRacers() {
         GlobalController& g = gc();
         g.clearListAndObjects(g.racers);
@@ -562,6 +775,11 @@ std::vector<RaceSimRace> RaceSim::runMany(int races) {
         out.push_back(runRace());
     }
     return out;
+}
+
+RaceSimRerun RaceSim::rerun(int raceEvent, const RacerData& data, int lane,
+                            const RunFrames& frames) {
+    return impl_->rerun(raceEvent, data, lane, frames);
 }
 
 engine::World& RaceSim::world() {

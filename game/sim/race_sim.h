@@ -11,6 +11,9 @@
 #include "engine/core/ref.h"
 #include "game/locomotion/runner_sim.h"
 #include "game/race/race_event.h"
+#include "game/racer/paths_for_event_record.h"
+#include "game/racer/racer_data.h"
+#include "game/racer/run_frames.h"
 
 namespace engine {
 struct World;
@@ -45,6 +48,10 @@ struct RaceSimOptions {
     float bothReaction = 0.15f;
     /// Folder for the store file and the log; empty: a fresh temporary folder, removed after.
     std::filesystem::path dataDir;
+    /// The game's log goes nowhere (SessionOptions::quietLog), and it takes no device input
+    /// (SessionOptions::deviceInput).
+    bool quietLog = false;
+    bool deviceInput = true;
 };
 
 /// What one racer did in a race.
@@ -84,6 +91,22 @@ struct RaceSimRace {
     double replayWallMs = 0.0;
 };
 
+/// A recorded run raced again (RaceSim::rerun): what the racer did this time.
+struct RaceSimRerun {
+    RaceSimRacer racer;
+    /// The run as recorded now, as the game would have saved it (pathLength is the finish
+    /// tick, or the ticks raced when it did not finish).
+    PathsForEventRecord run;
+    /// Whether the start (the marks and the set as long as in the run) put the racer where
+    /// its recording starts; the ticks it held the marks and the set position.
+    bool startMatched = false;
+    int marksTicks = 0;
+    int setTicks = 0;
+    /// The race clock at the finish as the run's game read it (none: it did not finish).
+    std::optional<float> raceClock;
+    double wallMs = 0.0;
+};
+
 /// Races of the real game, headless: a GameSession (the game's own scene, race manager, start
 /// procedure and racer store, and the very frame a run of the game has, UI events included);
 /// a player driven by a policy through the on-screen leg controls,
@@ -104,6 +127,15 @@ class RaceSim {
     RaceSimRace runRace();
     /// Runs `races` races with seeds seed, seed + 1, ...
     std::vector<RaceSimRace> runMany(int races);
+    /// Races a recorded run of `raceEvent` again, alone: the racer rebuilt from its
+    /// racer data through the racer store, in `lane` (1 to 8), in a live race of the game, its
+    /// leg controls worked tick by tick as its recording says (nothing before the start),
+    /// from the gun on in the run's own `frames`. The marks and the set last the steps they
+    /// lasted in the run; the gun goes only when the racer then stands as the recording's
+    /// first tick has it (else startMatched is false and the racer did not run).
+    /// Throws std::invalid_argument when the data does not load, there are no frames, or the
+    /// event or lane is not one. Later races keep `raceEvent`.
+    RaceSimRerun rerun(int raceEvent, const RacerData& data, int lane, const RunFrames& frames);
 
     /// The world the game's scene runs in (its frame loop takes hooks).
     engine::World& world();

@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/common/number_flags.h"
 #include "server/board_keys.h"
 #include "server/board_service.h"
+#include "server/run_verification.h"
 #include "server/sample_upload.h"
 #include "server/session_token.h"
 #include "server/sqlite_store.h"
@@ -117,6 +119,9 @@ int main(int argc, char** argv) {
     std::string db = "sprint-board.sqlite3";
     board::ServiceLimits limits;
     bool verbose = false;
+    int verifyWorkers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+    std::size_t verifyQueue = 256;
+    bool trustUploads = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
     app.add_option("--db", db, "the SQLite store file (created when absent)");
     app.add_option("--threads", limits.threads, "worker threads (one per open connection)")
@@ -128,6 +133,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-body", limits.maxBody, "largest request body in bytes")
         ->check(app::integerIn(1, MAX_BODY));
     app.add_flag("--verbose", verbose, "log every request line (never tokens or bodies)");
+    app.add_option("--verify-workers", verifyWorkers, "uploaded runs raced again at once");
+    app.add_option("--verify-queue", verifyQueue, "uploaded runs waiting to be raced again");
+    app.add_flag("--trust-uploads", trustUploads,
+                 "store plausible runs without racing them again (load tests only)");
     SeedOptions seedOptions;
     auto* seedCommand = app.add_subcommand("seed", "fill a store for a load test and exit");
     seedCommand->fallthrough();
@@ -167,7 +176,13 @@ int main(int argc, char** argv) {
 
         // Readers rarely wait for one of 16 connections: only as many run as there are cores.
         board::SqliteStore store(db, std::clamp(limits.threads, 2, 16));
-        board::BoardService service(store, limits);
+        std::unique_ptr<board::RunVerification> verification;
+        if (trustUploads) {
+            spdlog::warn("uploaded runs are stored without being raced again (--trust-uploads)");
+        } else {
+            verification = std::make_unique<board::RunVerification>(verifyWorkers, verifyQueue);
+        }
+        board::BoardService service(store, limits, nullptr, verification.get());
         const int bound = service.bind(host, port);
         if (bound < 0) {
             std::cerr << "sprint-board: cannot listen on " << listen << "\n";

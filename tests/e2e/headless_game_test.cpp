@@ -9,6 +9,8 @@
 
 #include "engine/prefs/preference_store.h"
 #include "tests/support/child_process.h"
+#include "game/online/leaderboard_page.h"
+#include "tests/game/online/real_board.h"
 #include "tests/support/process.h"
 #include "tests/support/session_fixture.h"
 
@@ -174,6 +176,29 @@ TEST_F(HeadlessGame, TheInstalledGameRunsFromAnyFolderWithItsMenuEntryAndIcon) {
     const std::string log = test_support::readWholeFile(dataDir() / "log.txt");
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("[warning]"), std::string::npos) << log;
+}
+
+TEST_F(HeadlessGame, ARaceRunWithTheKeysHoldsWhenTheLeaderboardRacesItAgain) {
+    // The service races every upload again in the game before it takes it.
+    game::test::RealBoard board(game::test::boardExecutable(), dir());
+    ASSERT_FALSE(board.url().empty()) << "sprint-board did not start";
+    // Each start is a new device: its run is the only one of its player.
+    for (const char* frameDt : {"0.016666668", "0.033333335", "0.0069444445"}) {
+        SCOPED_TRACE(frameDt);
+        std::filesystem::remove_all(dataDir());
+        const auto run = sprint({"--leaderboard", board.url(), "--frame-dt", frameDt, "--script",
+                                 script("online_race.txt").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(pref("UnsentScore 1"), "") << "nothing waits to be sent";
+        const auto entries = board.firstPage(1);
+        ASSERT_TRUE(entries && !entries->empty()) << "no run arrived";
+        // The game's time is what the board holds for it.
+        const float best = std::stof(pref("user_PB_100m"));
+        bool found = false;
+        for (const auto& e : *entries)
+            found = found || e["score"] == game::LeaderboardPage::encodeTime(best);
+        EXPECT_TRUE(found) << best << " s is not among " << entries->dump();
+    }
 }
 
 TEST_F(HeadlessGame, AReplayRunsEveryFinisherFromItsRecordingAndLeavesNoReplayRecord) {

@@ -10,10 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "game/online/leaderboard_page.h"
 #include "tests/e2e/x_display.h"
+#include "tests/game/online/real_board.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process.h"
 #include "tests/support/session_fixture.h"
@@ -64,7 +69,7 @@ class WindowedGame : public ::testing::Test {
         displayName_ = ":" + number;
     }
 
-    void launch(const std::string& scriptName) {
+    void launch(const std::string& scriptName, const std::vector<std::string>& extraArgs = {}) {
         ChildProcess::Options o;
         o.args = {
             (std::filesystem::path(SPRINT_BIN_DIR) / "sprint").string(),
@@ -75,6 +80,7 @@ class WindowedGame : public ::testing::Test {
             (std::filesystem::path(SPRINT_SOURCE_DIR) / "tests/e2e/scripts" / scriptName).string(),
             "--seed",
             "7"};
+        o.args.insert(o.args.end(), extraArgs.begin(), extraArgs.end());
         o.extraEnv = {"DISPLAY=" + displayName_, "SDL_AUDIODRIVER=dummy"};
         o.out = dir() / "sprint.out";
         game_ = std::make_unique<ChildProcess>(o);
@@ -194,6 +200,29 @@ TEST_F(WindowedGame, TheArrowKeysRunA100mAndClosingTheWindowOnTheResultsKeepsThe
 
     EXPECT_NE(pref("user_PB_100m"), STORED_NOTHING);
     EXPECT_FALSE(logLine("the game ended, its saves committed", 0s).empty());
+}
+
+TEST_F(WindowedGame, ARunWithTheArrowKeysInItsOwnFramesHoldsWhenTheLeaderboardRacesItAgain) {
+    game::test::RealBoard board(game::test::boardExecutable(), dir());
+    ASSERT_FALSE(board.url().empty()) << "sprint-board did not start";
+    launch("window_arrow_keys.txt", {"--leaderboard", board.url()});
+    ASSERT_GE(located("R Button").x, 0) << why();
+    const std::string window = focusGameWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(pressUntilLogged(ARROW_STRIDES, "\"Results Back Button\" is at")) << why();
+
+    // The run went out as the result sheet showed; the service raced it again and took it.
+    std::optional<nlohmann::json> entries;
+    for (int i = 0; i < 200 && !(entries && !entries->empty()); ++i) {
+        entries = board.firstPage(1);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(entries && !entries->empty()) << "no run arrived\n" << why();
+    const float best = std::stof(pref("user_PB_100m"));
+    EXPECT_EQ((*entries)[0]["score"], game::LeaderboardPage::encodeTime(best)) << entries->dump();
+    EXPECT_TRUE(logLine("the leaderboard refused", 0s).empty());
+    ASSERT_TRUE(e2e::askWindowToClose(displayName_, std::stoul(window)));
+    EXPECT_TRUE(game_->waitFor(10s).has_value());
 }
 
 TEST_F(WindowedGame, ALegKeyReboundByAQuickTapRunsTheRace) {

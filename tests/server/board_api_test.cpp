@@ -113,18 +113,20 @@ TEST_F(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
     }
 }
 
-TEST_F(BoardApi, TotalsGoOnTheScoreBoardsOnlyWhenSent) {
+TEST_F(BoardApi, TotalsComeFromTheStoredTimesNotFromTheSender) {
     const Signed a = signIn("device-a");
-    ASSERT_EQ(upload(a, 1, 10.5f, "Ann", -1, -1).status, 200);
-    EXPECT_TRUE(page(a, 4).empty());
-    EXPECT_TRUE(page(a, 5).empty());
-    ASSERT_EQ(upload(a, 1, 10.6f, "Ann", 1234, 900).status, 200);
+    // 10.5 s on the 100m is worth (17 - 10.5)^2 x 24.63 = 1040 points, whatever is claimed.
+    ASSERT_EQ(upload(a, 1, 10.5f, "Ann", 100'000'000, 100'000'000).status, 200);
     ASSERT_EQ(page(a, 4).size(), 1u);
-    EXPECT_EQ(page(a, 4)[0]["score"], 1234);
-    EXPECT_EQ(page(a, 5)[0]["score"], 900);
+    EXPECT_EQ(page(a, 4)[0]["score"], 1040);
+    EXPECT_EQ(page(a, 5)[0]["score"], 1040);
     EXPECT_EQ(page(a, 5)[0]["racer_name"], "Ann");
+    // Another racer's 200m in 30 s adds 153 to the user's total, not to Ann's.
+    ASSERT_EQ(upload(a, 2, 30.0f, "Bo").status, 200);
+    EXPECT_EQ(page(a, 4)[0]["score"], 1193);
+    EXPECT_EQ(page(a, 5)[0]["score"], 1040);
     const Reply e = get("/v1/leaderboards/1/entries/" + a.playerId, a.token);
-    EXPECT_EQ(e.body["user_total_score"], "1234");
+    EXPECT_EQ(e.body["user_total_score"], "1193");
 }
 
 TEST_F(BoardApi, PagesHoldPlacesInOrder) {

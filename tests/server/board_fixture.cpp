@@ -7,7 +7,8 @@
 
 namespace board::testing {
 
-void BoardFixture::startService(ServiceLimits limits, std::shared_ptr<spdlog::logger> logger) {
+void BoardFixture::startService(ServiceLimits limits, std::shared_ptr<spdlog::logger> logger,
+                                RunVerification* verification) {
     TearDown();
     static std::atomic<int> counter{0};
     dir_ = std::filesystem::temp_directory_path() /
@@ -17,7 +18,7 @@ void BoardFixture::startService(ServiceLimits limits, std::shared_ptr<spdlog::lo
     if (limits.threads == ServiceLimits{}.threads) {
         limits.threads = 8;
     }
-    service_ = std::make_unique<BoardService>(*store_, limits, std::move(logger));
+    service_ = std::make_unique<BoardService>(*store_, limits, std::move(logger), verification);
     port_ = service_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);

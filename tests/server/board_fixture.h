@@ -37,8 +37,10 @@ class BoardFixture : public ::testing::Test {
     void SetUp() override { startService({}); }
     void TearDown() override;
 
-    /// Restarts the service with these limits (and logger) over a new store.
-    void startService(ServiceLimits limits, std::shared_ptr<spdlog::logger> logger = nullptr);
+    /// Restarts the service with these limits (and logger, and the races it verifies runs
+    /// with) over a new store.
+    void startService(ServiceLimits limits, std::shared_ptr<spdlog::logger> logger = nullptr,
+                      RunVerification* verification = nullptr);
 
     Reply request(const std::string& method, const std::string& path, const std::string& token = "",
                   const std::string& body = "");

@@ -29,6 +29,7 @@
 #include "game/racer/upload_package.h"
 #include "game/scene/racer_factory.h"
 #include "game/shell/global_controller.h"
+#include "game/shell/notification_blip_controller.h"
 #include "game/shell/pref_keys.h"
 #include "game/shell/welcome_manager.h"
 #include "game/ui/selection_button_script.h"
@@ -37,6 +38,7 @@
 #include "server/upload_check.h"
 #include "tests/game/online/fake_board.h"
 #include "tests/game/online/real_board.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/session_fixture.h"
 
 namespace game::test {
@@ -442,11 +444,14 @@ class LeaderboardScreenTest : public OnlineTest {
         return data.encode();
     }
 
-    /// Starts the real service of this build over an empty store of this test.
-    void startReal() {
+    /// Starts the real service of this build over an empty store of this test. Unless
+    /// `verifying`, it takes the even-paced runs of believableRun (they are no game's runs).
+    void startReal(bool verifying = false) {
         ASSERT_TRUE(std::filesystem::exists(boardExecutable())) << "sprint-board is not built";
         scratch = std::make_unique<test_support::TempDataDir>();
-        real.emplace(boardExecutable(), scratch->path());
+        real.emplace(
+            boardExecutable(), scratch->path(),
+            verifying ? std::vector<std::string>{} : std::vector<std::string>{"--trust-uploads"});
         ASSERT_FALSE(real->url().empty()) << "sprint-board did not start";
     }
     /// An upload package the service believes: `seconds` on `raceEvent` at an even pace.
@@ -884,6 +889,48 @@ TEST_F(RivalTest, OfflineItSaysSo) {
     toSetupScreen();
     EXPECT_EQ(pressRival(), RivalFinder::OFFLINE_TEXT);
     EXPECT_TRUE(savedGhosts().empty());
+}
+
+TEST_F(RealServiceTest, AServiceThatRacesRunsAgainTakesARealRunAndRefusesAFasterClaim) {
+    startReal(true);
+    // An upload is answered once its run has been raced again: the game's own bounds.
+    startGame(0);
+    adapter().setServiceUrl(real->url());
+    runFrames(1);
+    ASSERT_TRUE(runUntil([this] { return adapter().loggedIn || adapter().loginError; }));
+    ASSERT_TRUE(adapter().loggedIn);
+    const RunClaim run = test_support::recordedRun(RACE_EVENT_100M, 60.0f, 3);
+    const UploadRun sent{run.lane, run.frames.encode()};
+
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(run), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(adapter().leaderboardSent);
+    const auto entry = real->entryOf(1, adapter().thisUserPlayFabId);
+    ASSERT_TRUE(entry) << "the real run is not on the board";
+    EXPECT_EQ((*entry)["score"], LeaderboardPage::encodeTime(run.time));
+
+    // The same run claiming half a second less: refused, told, and never sent again.
+    RunClaim forged = run;
+    forged.time -= 0.5f;
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(forged), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(adapter().leaderboardSendFailure);
+    EXPECT_TRUE(adapter().leaderboardSendRefused);
+    EXPECT_EQ(unsent(1), "NA");
+    EXPECT_EQ(prefs().getString(PrefKeys::unsentRun(1), "NA"), "NA");
+    EXPECT_NE(gc().notificationBlipController->text->text.find("could not confirm"),
+              std::string::npos);
+    EXPECT_EQ((*real->entryOf(1, adapter().thisUserPlayFabId))["score"],
+              LeaderboardPage::encodeTime(run.time));
+
+    // A run that could not be sent keeps its lane and frames beside it for the next sign-in.
+    stopGame();
+    real.reset();
+    start(unreachableUrl());
+    gc().startRoutine(gc().handleLeaderboardSend(test_support::packageOf(run), 1, sent));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(unsent(1), test_support::packageOf(run));
+    EXPECT_EQ(UploadRun::decode(prefs().getString(PrefKeys::unsentRun(1), "")), sent);
 }
 
 }  // namespace

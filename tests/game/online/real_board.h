@@ -23,11 +23,13 @@ inline std::filesystem::path boardExecutable() {
     return std::filesystem::path(SPRINT_BIN_DIR) / "sprint-board";
 }
 
-/// The real service on a free loopback port, over an empty store in `dir`; stopped with the
-/// object. Players are added through the service's own API, as any client would.
+/// The real service on a free loopback port, over an empty store in `dir`, with `extraArgs`
+/// on its command line; stopped with the object. Players are added through the service's own
+/// API, as any client would.
 class RealBoard {
   public:
-    RealBoard(const std::filesystem::path& exe, const std::filesystem::path& dir) {
+    RealBoard(const std::filesystem::path& exe, const std::filesystem::path& dir,
+              const std::vector<std::string>& extraArgs = {}) {
         const std::string out = (dir / "board.out").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -37,6 +39,7 @@ class RealBoard {
         std::string exeText = exe.string();
         std::vector<std::string> args = {exeText, "--db", (dir / "board.sqlite3").string(),
                                          "--listen", "127.0.0.1:0"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -103,6 +106,22 @@ class RealBoard {
             return std::nullopt;
         auto body = nlohmann::json::parse(res->body, nullptr, false);
         return body.is_object() ? std::optional(body) : std::nullopt;
+    }
+
+    /// The first page of a board as the service answers it to someone else (none: no answer).
+    std::optional<nlohmann::json> firstPage(int board) {
+        httplib::Client client("127.0.0.1", port_);
+        const auto token = signIn(client, "observer-device");
+        if (!token)
+            return std::nullopt;
+        auto res = client.Get("/v1/leaderboards/" + std::to_string(board),
+                              {{"Authorization", "Bearer " + *token}});
+        if (!res || res->status != 200)
+            return std::nullopt;
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        if (!body.is_object() || !body.contains("entries"))
+            return std::nullopt;
+        return body["entries"];
     }
 
   private:

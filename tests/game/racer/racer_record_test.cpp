@@ -10,6 +10,7 @@
 #include "game/racer/paths_for_event_record.h"
 #include "game/racer/racer_data.h"
 #include "game/racer/racer_record.h"
+#include "game/racer/run_frames.h"
 #include "game/racer/upload_package.h"
 
 namespace game::test {
@@ -216,16 +217,35 @@ TEST(RacerRecordTest, RacerDataSplitsAtTheLastAmpersand) {
     EXPECT_FALSE(RacerData::decode("no separator"));
 }
 
-TEST(RacerRecordTest, UploadPackageHasSixFieldsAndKeepsHashesInItsData) {
-    const UploadPackage package{1, 10.457f, "Ann", "a#b&0:0::::::", 121, -1};
+TEST(RacerRecordTest, UploadPackageHasExactlySixFields) {
+    const UploadPackage package{1, 10.457f, "Ann", "ab&0:0::::::", 121, -1};
     const std::string text = package.encode().value();
-    EXPECT_EQ(text, "1#10.457#Ann#a#b&0:0::::::#121#-1");
+    EXPECT_EQ(text, "1#10.457#Ann#ab&0:0::::::#121#-1");
     const auto back = UploadPackage::decode(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back.value(), package);
-    EXPECT_FALSE(UploadPackage::decode("1#2#3#4#5"));
-    EXPECT_FALSE(UploadPackage::decode("1#x#Ann#d#1#1"));
+    for (const char* wrong : {"1#2#3#4#5", "1#10.457#Ann#a#b&0:0::::::#121#-1",
+                              "1#10.457#Ann#ab&0:0::::::#121#-1#", "1#x#Ann#d#1#1"}) {
+        EXPECT_FALSE(UploadPackage::decode(wrong)) << wrong;
+    }
     EXPECT_FALSE((UploadPackage{1, 1, "A#B", "", -1, -1}.encode()));
+    EXPECT_FALSE((UploadPackage{1, 1, "Ann", "a#b&", -1, -1}.encode()));
+}
+
+TEST(RacerRecordTest, RunFramesReadBackAndRefuseWhatNoFrameLoopRuns) {
+    const RunFrames frames{402, 201, 6667228, 16666668, {16666667, 16666666, 0, 100'000'000}};
+    const std::string text = frames.encode();
+    EXPECT_EQ(text, "402;201;6667228;16666668;16666667,16666666,0,100000000");
+    const auto back = RunFrames::decode(text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back.value(), frames);
+    EXPECT_TRUE(RunFrames::decode("0;0;0;-1;10000000"));
+    for (const char* wrong :
+         {"", "0;0;0;-1", "0;0;10000000;-1;5", "0;0;-1;-1;5", "0;0;0;-2;5", "0;0;0;-1;5,",
+          "0;0;0;-1;5,,6", "0;0;0;-1;100000001", "0;0;0;-1;-5", "0;0;0;-1;1e7", "0;0;0;-1;5 ",
+          "-1;0;0;-1;5", "0;9001;0;-1;5", "x;0;0;-1;5"}) {
+        EXPECT_FALSE(RunFrames::decode(wrong)) << wrong;
+    }
 }
 
 }  // namespace

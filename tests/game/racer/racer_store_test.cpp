@@ -354,8 +354,9 @@ TEST_F(RacerStoreTest, UnsavableRacersWriteNothing) {
 
 TEST_F(RacerStoreTest, LeaderboardSaveRaisesTotalsOnlyWhenHigherAndSendsThePackage) {
     std::vector<std::pair<std::string, int>> sent;
-    store.setLeaderboardSend(
-        [&sent](const std::string& package, int event) { sent.emplace_back(package, event); });
+    store.setLeaderboardSend([&sent](const std::string& package, int event, const UploadRun&) {
+        sent.emplace_back(package, event);
+    });
     for (int event = 0; event < 4; ++event)
         store.saveUserPB(event, std::numeric_limits<float>::max());
     store.saveUserPB(1, 10.0f);  // the user's total: 1206

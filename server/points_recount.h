@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "server/leaderboard_store.h"
+#include "server/upload_check.h"
+
+namespace board {
+
+/// The points boards' values of an upload, worked out by the game's own score calculator from
+/// times the service has verified, never taken from the sender: the user's total from the
+/// player's best time on each event's board (this upload's time included), the racer's from
+/// the events whose best time on the boards this racer ran. Neither goes on a board at 0.
+class PointsRecount {
+  public:
+    static void apply(LeaderboardStore& store, const std::string& playerId, CheckedUpload& upload);
+};
+
+}  // namespace board
