@@ -109,6 +109,7 @@ RaceRun runRace(bench::GlWindow& w) {
     o.bots = 7;
     o.difficulty = 1.0f;
     o.seed = 1;
+    o.drawn = true;
     game::RaceSim sim(o);
     engine::Renderer renderer(sim.world().scene, {WIDTH, HEIGHT});
     RaceRun run;

@@ -18,8 +18,8 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/preference_store.h"
-#include "engine/text/number_text.h"
 #include "engine/render/particle_system.h"
+#include "engine/text/number_text.h"
 #include "engine/time/frame_loop.h"
 #include "engine/time/time.h"
 #include "engine/ui/selectable.h"
@@ -152,7 +152,7 @@ struct RaceSim::Impl {
         SessionOptions sessionOptions;
         sessionOptions.dataDir = dataDir;
         sessionOptions.seed = options.seed;
-        sessionOptions.crowd = false;
+        sessionOptions.crowd = options.drawn;
         sessionOptions.quietLog = options.quietLog;
         sessionOptions.deviceInput = options.deviceInput;
         session = std::make_unique<GameSession>(sessionOptions);
@@ -362,7 +362,9 @@ struct RaceSim::Impl {
     }
 
     void startWatching() {
-        stillTheScreen();
+        if (!options.drawn) {
+            stillTheScreen();
+        }
         field.clear();
         fieldObjects = gc().racers;
         finishersSeen = 0;

@@ -52,6 +52,9 @@ struct RaceSimOptions {
     /// (SessionOptions::deviceInput).
     bool quietLog = false;
     bool deviceInput = true;
+    /// The race is drawn for someone (the frame benchmark): the crowd stands in the stands and
+    /// what only a screen shows (particles, cameras, button fades) keeps running.
+    bool drawn = false;
 };
 
 /// What one racer did in a race.
