@@ -207,9 +207,9 @@ int runWindowed(game::GameSession& session, const Options& o) {
         [&renderer, &w](std::vector<std::uint8_t>& pixels, int& width, int& height) {
             renderer->render();
             pixels = renderer->readPixels();
-            const glm::ivec2 size = w.drawableSize();
-            width = size.x;
-            height = size.y;
+            const glm::ivec2 drawable = w.drawableSize();
+            width = drawable.x;
+            height = drawable.y;
             return !pixels.empty();
         });
     // Drawn after the late updates, before end-of-frame routines (which may keep the picture).

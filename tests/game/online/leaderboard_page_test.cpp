@@ -23,8 +23,8 @@ TEST(LeaderboardPageTest, TimesAreStoredNegatedInTenThousandthsAndReadBack) {
 TEST(LeaderboardPageTest, EveryEntryEndsInAColonAndHasSevenStarFields) {
     const std::vector<LeaderboardPage::Entry> entries = {
         {"p0", 0, "Ann", -98760, "Bolt", "2026-01-02", "0.17"},
-        {"p1", 1, "Bea", -99000, "Dash", ""},
-        {"p2", 2, "Cy", -100000, "", ""},
+        {"p1", 1, "Bea", -99000, "Dash", "", ""},
+        {"p2", 2, "Cy", -100000, "", "", ""},
     };
     const std::string page = LeaderboardPage::encode(entries);
     EXPECT_EQ(page.substr(0, page.find(':')), "p0*0*Ann*-98760*Bolt*2026-01-02*0.17");
@@ -37,7 +37,7 @@ TEST(LeaderboardPageTest, EveryEntryEndsInAColonAndHasSevenStarFields) {
 }
 
 TEST(LeaderboardPageTest, SeparatorsInsideNamesCannotSplitAnEntry) {
-    const std::string page = LeaderboardPage::encode({{"p:0", 3, "A*n:n", 1234, "Ra*cer", "1:2"}});
+    const std::string page = LeaderboardPage::encode({{"p:0", 3, "A*n:n", 1234, "Ra*cer", "1:2", ""}});
     const auto pieces = engine::split(page, ':');
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0], "p 0*3*A n n*1234*Ra cer*1 2*");

@@ -108,8 +108,9 @@ TEST(RunAnalysisTest, RecordedRunsWithKnownAnswers) {
         for (std::size_t k = 0; k < c.splits.size(); ++k)
             EXPECT_NEAR(run.splits()[k], c.splits[k], 0.0015f) << "split " << k;
         ASSERT_EQ(run.reactionTime().has_value(), c.reaction.has_value());
-        if (c.reaction)
+        if (c.reaction) {
             EXPECT_NEAR(*run.reactionTime(), *c.reaction, 1e-6f);
+        }
         EXPECT_EQ(run.falseStart(), c.falseStart);
         EXPECT_EQ(run.strides(), static_cast<int>(c.presses.size()));
         EXPECT_FLOAT_EQ(run.topSpeed(), c.topSpeed);
