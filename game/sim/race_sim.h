@@ -48,10 +48,12 @@ struct RaceSimOptions {
     float bothReaction = 0.15f;
     /// Folder for the store file and the log; empty: a fresh temporary folder, removed after.
     std::filesystem::path dataDir;
-    /// The game's log goes nowhere (SessionOptions::quietLog), and it takes no device input
-    /// (SessionOptions::deviceInput).
+    /// The game's log goes nowhere (SessionOptions::quietLog).
     bool quietLog = false;
-    bool deviceInput = true;
+    /// The game takes the devices' events (SessionOptions::deviceInput). A simulated race's
+    /// player is driven by the simulator, so by default no device can reach it and no frame
+    /// pays for polling SDL's queue.
+    bool deviceInput = false;
     /// The race is drawn for someone (the frame benchmark): the crowd stands in the stands and
     /// what only a screen shows (particles, cameras, button fades) keeps running.
     bool drawn = false;
