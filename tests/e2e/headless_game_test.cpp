@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "engine/prefs/preference_store.h"
-#include "tests/support/child_process.h"
 #include "game/online/leaderboard_page.h"
 #include "tests/game/online/real_board.h"
+#include "tests/support/child_process.h"
 #include "tests/support/process.h"
 #include "tests/support/session_fixture.h"
 
@@ -227,10 +227,11 @@ TEST_F(HeadlessGame, TheMainControlsAreVisibleFromSmallToUltraWideWindows) {
 
 TEST_F(HeadlessGame, TheDrawnScreensReadAtFourAndAHalfToOne) {
     // Drawn for real, without a screen: SDL's offscreen driver renders through EGL.
-    const auto run = runTool("sprint",
-                             {"--size", "800x600", "--data-dir", dataDir().string(), "--script",
-                              script("readable_screens.txt").string()},
-                             dir(), {{"SDL_VIDEODRIVER", "offscreen"}});
+    const auto run =
+        runTool("sprint",
+                {"--size", "800x600", "--data-dir", dataDir().string(), "--script",
+                 script("readable_screens.txt").string()},
+                dir(), {{"SDL_VIDEODRIVER", "offscreen"}, test_support::SYSTEM_GL_LEAKS_ALLOWED});
     if (run.exitCode == 2 && run.err.find("cannot") != std::string::npos)
         GTEST_SKIP() << "no OpenGL here: " << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -83,7 +83,7 @@ TEST(RaceSoundCapture, TheMenusPlayMusicAndTheGunIsALoudOnsetWhenTheRaceStarts) 
         std::filesystem::path(SPRINT_SOURCE_DIR) / "tests/e2e/scripts/race_sounds.txt";
     const auto run =
         runTool("sprint", {"--windowed", "--data-dir", data.string(), "--script", script.string()},
-                scratch.path());
+                scratch.path(), {test_support::SYSTEM_GL_LEAKS_ALLOWED});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const std::string log = test_support::readWholeFile(data / "log.txt");

@@ -81,7 +81,9 @@ class WindowedGame : public ::testing::Test {
             "--seed",
             "7"};
         o.args.insert(o.args.end(), extraArgs.begin(), extraArgs.end());
-        o.extraEnv = {"DISPLAY=" + displayName_, "SDL_AUDIODRIVER=dummy"};
+        const auto& [leakName, leakValue] = test_support::SYSTEM_GL_LEAKS_ALLOWED;
+        o.extraEnv = {"DISPLAY=" + displayName_, "SDL_AUDIODRIVER=dummy",
+                      leakName + "=" + leakValue};
         o.out = dir() / "sprint.out";
         game_ = std::make_unique<ChildProcess>(o);
         ASSERT_TRUE(game_->started());

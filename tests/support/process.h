@@ -35,6 +35,12 @@ inline std::string readWholeFile(const std::filesystem::path& file) {
 
 /// Runs one of the built executables (SPRINT_BIN_DIR) with `args`, capturing its output in
 /// files under `scratch`; `environment` is added to the program's environment.
+/// For a child that draws with the system's GL (a window, or SDL's offscreen driver): the GL
+/// driver, SDL's video and D-Bus leave memory behind at exit, which the leak check of a
+/// sanitized build would count against the game.
+inline const std::pair<std::string, std::string> SYSTEM_GL_LEAKS_ALLOWED{"ASAN_OPTIONS",
+                                                                         "detect_leaks=0"};
+
 inline ProcessResult runTool(
     const std::string& tool, const std::vector<std::string>& args,
     const std::filesystem::path& scratch,

@@ -9,6 +9,9 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
+// The sanitizers keep their own operator new, which knows every form the GL driver uses;
+// replacing some forms beside it would pair one allocator's memory with the other's free.
+#ifndef __SANITIZE_ADDRESS__
 // Every other form of operator new comes here through the library's defaults.
 void* operator new(std::size_t size) {
     if (counting.load(std::memory_order_relaxed))
@@ -25,6 +28,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace engine::testing {
 
@@ -35,6 +39,14 @@ AllocationCounter::AllocationCounter() {
 
 AllocationCounter::~AllocationCounter() {
     counting = false;
+}
+
+bool AllocationCounter::available() {
+#ifdef __SANITIZE_ADDRESS__
+    return false;
+#else
+    return true;
+#endif
 }
 
 long AllocationCounter::count() const {

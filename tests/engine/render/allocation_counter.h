@@ -11,6 +11,8 @@ class AllocationCounter {
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
+    /// Whether this build counts (not under the address sanitizer, which owns operator new).
+    static bool available();
     /// Allocations since this counter was made.
     long count() const;
 };

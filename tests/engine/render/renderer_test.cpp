@@ -330,6 +330,8 @@ TEST_F(RendererTest, DrawingTheSceneAgainAllocatesNothing) {
     screenCam->targetTexture = std::make_shared<RenderTarget>(64, 36);
     for (int i = 0; i < 3; ++i)
         renderer->render();
+    if (!testing::AllocationCounter::available())
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
     const testing::AllocationCounter allocations;
     for (int i = 0; i < 3; ++i) {
         camObject->transform().localPosition.x = 0.1f * i;  // the view moves; the scene stays
