@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "server/rank_index.h"
+
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -12,7 +15,11 @@
 namespace board {
 namespace {
 
-constexpr const char* SCHEMA = R"sql(
+// The schema, one step per version; a store records the steps it has run in PRAGMA
+// user_version. A shipped step is never edited: a change is a new step.
+constexpr std::array<const char*, 2> MIGRATIONS = {
+    // 1: the first layout (IF NOT EXISTS: stores made before versions were kept are adopted).
+    R"sql(
 CREATE TABLE IF NOT EXISTS players(
   id TEXT PRIMARY KEY, display_name TEXT NOT NULL, created_ms INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS devices(
@@ -30,7 +37,19 @@ CREATE TABLE IF NOT EXISTS player_data(
 CREATE TABLE IF NOT EXISTS friends(
   player_id TEXT NOT NULL, friend_id TEXT NOT NULL, PRIMARY KEY(player_id, friend_id))
   WITHOUT ROWID;
-)sql";
+)sql",
+    // 2: player data clustered by (player, key): a page row's data is one lookup, not an index
+    // probe and a row fetch. Places come from the rank index, so scores_ranked only serves the
+    // friends boards and the index load.
+    R"sql(
+CREATE TABLE player_data_by_player(
+  player_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(player_id, key))
+  WITHOUT ROWID;
+INSERT INTO player_data_by_player SELECT player_id, key, value FROM player_data;
+DROP TABLE player_data;
+ALTER TABLE player_data_by_player RENAME TO player_data;
+)sql",
+};
 
 // An entry's columns: player id, display name, score, racer name, date, reached_ms.
 constexpr const char* ENTRY_COLUMNS = R"sql(
@@ -109,8 +128,10 @@ class Connection {
             throw std::runtime_error("cannot open the leaderboard store " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 5000);
-        // Reads go through one shared mapping of the file instead of a copy per connection.
-        exec("PRAGMA mmap_size=1073741824");
+        // No memory mapping: mapped pages stay resident in the process however large the file
+        // grows. A bounded page cache per connection, the rest served by the system's cache.
+        exec("PRAGMA mmap_size=0");
+        exec("PRAGMA cache_size=-4096");
     }
     ~Connection() {
         for (auto& [sql, stmt] : cache_) {
@@ -174,10 +195,55 @@ Entry readEntry(const Statement& s, std::int64_t place) {
     return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
 }
 
+/// Runs the schema steps the store has not run yet, all in one transaction, so that a store
+/// is at one version or the one before, and two services opening it at once run each step
+/// once.
+void migrate(Connection& c) {
+    Transaction t(c);
+    int version = 0;
+    {
+        auto s = c.prepare("PRAGMA user_version");
+        if (s.step()) {
+            version = static_cast<int>(s.int64(0));
+        }
+    }
+    const int known = static_cast<int>(MIGRATIONS.size());
+    if (version > known) {
+        throw std::runtime_error("the leaderboard store has schema version " +
+                                 std::to_string(version) + ", newer than this service's " +
+                                 std::to_string(known));
+    }
+    for (int v = version; v < known; ++v) {
+        c.exec(MIGRATIONS[static_cast<std::size_t>(v)]);
+    }
+    c.exec(("PRAGMA user_version=" + std::to_string(known)).c_str());
+    t.commit();
+}
+
+/// A best score that moved: applied to the rank index once its transaction is committed.
+struct RankMove {
+    int board = 0;
+    std::optional<RankKey> before;
+    RankKey after;
+};
+
+/// The player's current key on a board, if they have a score there.
+std::optional<RankKey> currentKey(Connection& c, int board, const std::string& playerId) {
+    auto s = c.prepare("SELECT score, reached_ms FROM scores WHERE board = ?1 AND player_id = ?2");
+    s.bind(1, std::int64_t{board}).bind(2, playerId);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return RankKey::of(s.int64(0), s.int64(1), playerId);
+}
+
+constexpr const char* ENTRY_OF_PLAYER = "WHERE s.board = ?1 AND s.player_id = ?4";
+
 }  // namespace
 
 struct SqliteStore::Impl {
     bool inMemory = false;
+    RankIndex ranks;
     std::unique_ptr<Connection> writer;
     std::mutex writerMutex;
     std::vector<std::unique_ptr<Connection>> readers;
@@ -189,6 +255,21 @@ struct SqliteStore::Impl {
     auto write(F&& f) {
         std::lock_guard lock(writerMutex);
         return f(*writer);
+    }
+
+    /// Called under the writer's lock, so the index moves in the order of the commits.
+    void apply(const std::vector<RankMove>& moves) {
+        for (const RankMove& m : moves) {
+            ranks.replace(m.board, m.before, m.after);
+        }
+    }
+
+    void loadRanks() {
+        auto s = writer->prepare("SELECT board, player_id, score, reached_ms FROM scores");
+        while (s.step()) {
+            ranks.replace(static_cast<int>(s.int64(0)), std::nullopt,
+                          RankKey::of(s.int64(2), s.int64(3), s.text(1)));
+        }
     }
 
     template <class F>
@@ -226,7 +307,8 @@ SqliteStore::SqliteStore(const std::string& path, int readConnections)
         impl_->writer->exec("PRAGMA journal_mode=WAL");
     }
     impl_->writer->exec("PRAGMA synchronous=NORMAL");
-    impl_->writer->exec(SCHEMA);
+    migrate(*impl_->writer);
+    impl_->loadRanks();
     if (!impl_->inMemory) {
         for (int i = 0; i < std::max(1, readConnections); ++i) {
             impl_->readers.push_back(std::make_unique<Connection>(path));
@@ -236,6 +318,10 @@ SqliteStore::SqliteStore(const std::string& path, int readConnections)
 }
 
 SqliteStore::~SqliteStore() = default;
+
+int SqliteStore::schemaVersion() {
+    return static_cast<int>(MIGRATIONS.size());
+}
 
 Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tokenHash,
                            const std::string& newPlayerId, const std::string& newDisplayName) {
@@ -329,15 +415,11 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
     return impl_->write([&](Connection& c) {
         Transaction t(c);
         std::vector<bool> improved;
+        std::vector<RankMove> moves;
         for (const ScoreWrite& w : writes) {
-            bool better = true;
-            {
-                auto s = c.prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
-                s.bind(1, std::int64_t{w.board}).bind(2, playerId);
-                if (s.step()) {
-                    better = w.score > s.int64(0);
-                }
-            }
+            RankMove move{w.board, currentKey(c, w.board, playerId),
+                          RankKey::of(w.score, nowMs, playerId)};
+            const bool better = !move.before || w.score > move.before->score;
             improved.push_back(better);
             if (!better) {
                 continue;
@@ -360,8 +442,10 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
                     .bind(3, value)
                     .run();
             }
+            moves.push_back(std::move(move));
         }
         t.commit();
+        impl_->apply(moves);
         return improved;
     });
 }
@@ -379,34 +463,49 @@ std::optional<std::int64_t> SqliteStore::score(int board, const std::string& pla
 
 std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, int count,
                                      const std::optional<std::string>& friendsOf) {
+    if (friendsOf) {
+        return friendsPage(view, start, count, *friendsOf);
+    }
+    // The index names the page's players in O(log n); each row is then one key lookup.
+    const std::vector<RankKey> keys = impl_->ranks.range(view.board, start, count);
     return impl_->read([&](Connection& c) {
-        // The places are counted off the covering index alone; only the page's rows are
-        // joined with the players and their data.
-        std::string sql =
+        std::vector<Entry> out;
+        for (const RankKey& key : keys) {
+            auto s = c.prepare(std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER);
+            s.bind(1, std::int64_t{view.board})
+                .bind(2, view.racerNameKey)
+                .bind(3, view.dateKey)
+                .bind(4, key.playerId());
+            if (s.step()) {
+                out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
+            }
+        }
+        return out;
+    });
+}
+
+std::vector<Entry> SqliteStore::friendsPage(const BoardView& view, std::int64_t start, int count,
+                                            const std::string& playerId) {
+    // A player's friends are few: they are placed among themselves by the ranked index.
+    return impl_->read([&](Connection& c) {
+        auto s = c.prepare(
             "SELECT s.player_id, p.display_name, s.score, "
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), "
             "''), "
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), "
             "'') "
-            "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 ";
-        if (friendsOf) {
-            sql +=
-                "AND (player_id = ?6 OR player_id IN "
-                "(SELECT friend_id FROM friends WHERE player_id = ?6)) ";
-        }
-        sql +=
+            "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 "
+            "AND (player_id = ?6 OR player_id IN "
+            "(SELECT friend_id FROM friends WHERE player_id = ?6)) "
             "ORDER BY score DESC, reached_ms, player_id LIMIT ?4 OFFSET ?5) s "
             "JOIN players p ON p.id = s.player_id "
-            "ORDER BY s.score DESC, s.reached_ms, s.player_id";
-        auto s = c.prepare(sql);
+            "ORDER BY s.score DESC, s.reached_ms, s.player_id");
         s.bind(1, std::int64_t{view.board})
             .bind(2, view.racerNameKey)
             .bind(3, view.dateKey)
             .bind(4, std::int64_t{count})
-            .bind(5, start);
-        if (friendsOf) {
-            s.bind(6, *friendsOf);
-        }
+            .bind(5, start)
+            .bind(6, playerId);
         std::vector<Entry> out;
         while (s.step()) {
             out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
@@ -416,31 +515,22 @@ std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, 
 }
 
 std::optional<Entry> SqliteStore::entry(const BoardView& view, const std::string& playerId) {
-    return impl_->read([&](Connection& c) -> std::optional<Entry> {
-        std::optional<Entry> e;
-        std::int64_t reached = 0;
-        {
-            auto s =
-                c.prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1 AND s.player_id = ?4");
-            s.bind(1, std::int64_t{view.board})
-                .bind(2, view.racerNameKey)
-                .bind(3, view.dateKey)
-                .bind(4, playerId);
-            if (!s.step()) {
-                return std::nullopt;
-            }
-            e = readEntry(s, 0);
-            reached = s.int64(5);
+    auto e = impl_->read([&](Connection& c) -> std::optional<std::pair<Entry, RankKey>> {
+        auto s = c.prepare(std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER);
+        s.bind(1, std::int64_t{view.board})
+            .bind(2, view.racerNameKey)
+            .bind(3, view.dateKey)
+            .bind(4, playerId);
+        if (!s.step()) {
+            return std::nullopt;
         }
-        auto s = c.prepare(
-            "SELECT COUNT(*) FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND "
-            "(reached_ms < ?3 OR (reached_ms = ?3 AND player_id < ?4))))");
-        s.bind(1, std::int64_t{view.board}).bind(2, e->score).bind(3, reached).bind(4, playerId);
-        if (s.step()) {
-            e->place = s.int64(0);
-        }
-        return e;
+        return std::pair{readEntry(s, 0), RankKey::of(s.int64(2), s.int64(5), playerId)};
     });
+    if (!e) {
+        return std::nullopt;
+    }
+    e->first.place = impl_->ranks.placeOf(view.board, e->second);
+    return e->first;
 }
 
 std::optional<std::string> SqliteStore::playerData(const std::string& playerId,
@@ -504,7 +594,10 @@ UnlinkResult SqliteStore::unlinkDevice(const std::string& playerId, const std::s
 void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
     impl_->write([&](Connection& c) {
         Transaction t(c);
+        std::vector<RankMove> moves;
         for (const SeedPlayer& p : players) {
+            moves.push_back(
+                {p.board, currentKey(c, p.board, p.id), RankKey::of(p.score, nowMs, p.id)});
             c.prepare(
                  "INSERT OR REPLACE INTO players(id, display_name, created_ms) "
                  "VALUES(?1, ?2, ?3)")
@@ -545,6 +638,7 @@ void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowM
             }
         }
         t.commit();
+        impl_->apply(moves);
         return 0;
     });
 }

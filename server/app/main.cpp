@@ -16,9 +16,9 @@
 
 #include "server/board_keys.h"
 #include "server/board_service.h"
+#include "server/leaderboard_store.h"
 #include "server/sample_upload.h"
 #include "server/session_token.h"
-#include "server/sqlite_store.h"
 #include "server/upload_check.h"
 
 namespace {
@@ -41,7 +41,7 @@ int seed(const std::string& db, const SeedOptions& o) {
         std::cerr << "sprint-board seed: --board must be a race event (0 to 3)\n";
         return 2;
     }
-    board::SqliteStore store(db);
+    const auto store = board::openLeaderboardStore(db, 2);
     std::ofstream tokens;
     if (!o.tokensFile.empty())
         tokens.open(o.tokensFile);
@@ -65,11 +65,11 @@ int seed(const std::string& db, const SeedOptions& o) {
         }
         batch.push_back(std::move(p));
         if (batch.size() == 10'000) {
-            store.seed(batch, 0);
+            store->seed(batch, 0);
             batch.clear();
         }
     }
-    store.seed(batch, 0);
+    store->seed(batch, 0);
     std::ofstream bodies;
     if (!o.bodiesFile.empty())
         bodies.open(o.bodiesFile);
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     board::ServiceLimits limits;
     bool verbose = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
-    app.add_option("--db", db, "the SQLite store file (created when absent)");
+    app.add_option("--db", db,
+                   "the store: a SQLite file (created when absent) or a postgresql:// URL");
     app.add_option("--threads", limits.threads, "worker threads (one per open connection)");
     app.add_option("--rate", limits.ratePerSecond, "requests per second per session token");
     app.add_option("--burst", limits.rateBurst, "requests at once per session token");
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
         // Readers rarely wait for one of 16 connections: only as many run as there are cores.
-        board::SqliteStore store(db, std::clamp(limits.threads, 2, 16));
-        board::BoardService service(store, limits);
+        const auto store = board::openLeaderboardStore(db, std::clamp(limits.threads, 2, 16));
+        board::BoardService service(*store, limits);
         const int bound = service.bind(host, port);
         if (bound < 0) {
             std::cerr << "sprint-board: cannot listen on " << listen << "\n";

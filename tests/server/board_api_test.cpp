@@ -12,7 +12,7 @@ using nlohmann::json;
 
 class BoardApi : public BoardFixture {};
 
-TEST_F(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
+TEST_P(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
     const Signed first = signIn("device-a");
     ASSERT_FALSE(first.playerId.empty());
     EXPECT_EQ(first.token.size(), 64u);
@@ -29,9 +29,9 @@ TEST_F(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
     EXPECT_EQ(get("/v1/health", "").body, json({{"ok", true}}));
 }
 
-TEST_F(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
+TEST_P(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
     std::vector<Signed> sessions;
-    for (int i = 0; i < SqliteStore::MAX_SESSIONS_PER_DEVICE + 2; ++i) {
+    for (int i = 0; i < LeaderboardStore::MAX_SESSIONS_PER_DEVICE + 2; ++i) {
         sessions.push_back(signIn("device-a"));
     }
     const Signed other = signIn("device-b");
@@ -41,7 +41,7 @@ TEST_F(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
     EXPECT_EQ(get("/v1/friends", other.token).status, 200);
 }
 
-TEST_F(BoardApi, RenameShowsOnSignInAndOnThePage) {
+TEST_P(BoardApi, RenameShowsOnSignInAndOnThePage) {
     const Signed a = signIn("device-a");
     const Reply r = request("PUT", "/v1/me/display-name", a.token,
                             json{{"display_name", "Ann Lee 跑者"}}.dump());
@@ -52,7 +52,7 @@ TEST_F(BoardApi, RenameShowsOnSignInAndOnThePage) {
     EXPECT_EQ(page(a, 1)[0]["display_name"], "Ann Lee 跑者");
 }
 
-TEST_F(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
+TEST_P(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
     const Signed a = signIn("device-a");
     for (const std::string name : {"", "a234567890123456789012345z6", "a:b", "a*b", "a#b", "a&b",
                                    "a_b", " lead", "trail ", "tab\there"}) {
@@ -64,7 +64,7 @@ TEST_F(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
     EXPECT_EQ(signIn("device-a").displayName, a.displayName);
 }
 
-TEST_F(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
+TEST_P(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
     const Signed a = signIn("device-a");
     const Reply r = upload(a, 1, 10.512f, "Ann");
     ASSERT_EQ(r.status, 200) << r.body.dump();
@@ -81,7 +81,7 @@ TEST_F(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
     EXPECT_TRUE(page(a, 0).empty());
 }
 
-TEST_F(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
+TEST_P(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 2, 21.0f, "First").status, 200);
     struct Case {
@@ -107,7 +107,7 @@ TEST_F(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
     }
 }
 
-TEST_F(BoardApi, TotalsGoOnTheScoreBoardsOnlyWhenSent) {
+TEST_P(BoardApi, TotalsGoOnTheScoreBoardsOnlyWhenSent) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 1, 10.5f, "Ann", -1, -1).status, 200);
     EXPECT_TRUE(page(a, 4).empty());
@@ -121,7 +121,7 @@ TEST_F(BoardApi, TotalsGoOnTheScoreBoardsOnlyWhenSent) {
     EXPECT_EQ(e.body["user_total_score"], "1234");
 }
 
-TEST_F(BoardApi, PagesHoldPlacesInOrder) {
+TEST_P(BoardApi, PagesHoldPlacesInOrder) {
     std::vector<Signed> players;
     for (int i = 0; i < 12; ++i) {
         players.push_back(signIn("device-" + std::to_string(i)));
@@ -144,7 +144,7 @@ TEST_F(BoardApi, PagesHoldPlacesInOrder) {
     EXPECT_EQ(page(players[0], 1, "?start=3&count=1")[0]["player_id"], players[3].playerId);
 }
 
-TEST_F(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
+TEST_P(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
     const Signed early = signIn("device-early");
     const Signed late = signIn("device-late");
     ASSERT_EQ(upload(early, 0, 7.0f).status, 200);
@@ -156,7 +156,7 @@ TEST_F(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
     EXPECT_EQ(get("/v1/leaderboards/0/me", late.token).body["place"], 1);
 }
 
-TEST_F(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves) {
+TEST_P(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves) {
     const Signed a = signIn("device-a"), b = signIn("device-b"), c = signIn("device-c");
     ASSERT_EQ(upload(c, 1, 9.9f).status, 200);  // fastest of all, but nobody's friend
     ASSERT_EQ(upload(b, 1, 10.2f).status, 200);
@@ -183,7 +183,7 @@ TEST_F(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves)
     EXPECT_EQ(post("/v1/friends", {{"player_id", a.playerId}}, a.token).status, 400);
 }
 
-TEST_F(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
+TEST_P(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
     const Signed a = signIn("device-a"), b = signIn("device-b");
     const std::string package = SampleUpload::package(3, 47.25f, "Bo");
     ASSERT_EQ(uploadPackage(b, package).status, 200);
@@ -206,7 +206,7 @@ TEST_F(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
     EXPECT_EQ(get("/v1/leaderboards/3/entries/no-such-player", a.token).status, 404);
 }
 
-TEST_F(BoardApi, OwnEntryGivesThePlace) {
+TEST_P(BoardApi, OwnEntryGivesThePlace) {
     std::vector<Signed> players;
     for (int i = 0; i < 5; ++i) {
         players.push_back(signIn("device-" + std::to_string(i)));
@@ -221,7 +221,7 @@ TEST_F(BoardApi, OwnEntryGivesThePlace) {
     EXPECT_EQ(get("/v1/leaderboards/1/me", players[0].token).status, 404);
 }
 
-TEST_F(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
+TEST_P(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
     const Signed a = signIn("device-a");
     const Signed other = signIn("device-other");
     const Signed aElsewhere = signIn("device-a2");
@@ -236,21 +236,15 @@ TEST_F(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
     EXPECT_EQ(signIn("device-a2").playerId, aElsewhere.playerId);
 }
 
-TEST_F(BoardApi, StoreKeepsEverythingAcrossARestart) {
+TEST_P(BoardApi, StoreKeepsEverythingAcrossARestart) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 1, 10.5f).status, 200);
-    const auto path = dir_ / "board.sqlite3";
-    client_.reset();  // a kept-alive connection would hold the old service's worker
-    service_.reset();
-    store_ = std::make_unique<SqliteStore>(path.string());
-    ServiceLimits limits;
-    limits.threads = 4;
-    service_ = std::make_unique<BoardService>(*store_, limits);
-    port_ = service_->start("127.0.0.1", 0);
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    restartService();
     EXPECT_EQ(page(a, 1).size(), 1u);
     EXPECT_EQ(signIn("device-a").playerId, a.playerId);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardApi, allBackends(), backendName);
 
 }  // namespace
 }  // namespace board::testing
