@@ -345,6 +345,10 @@ struct PostgresStore::Impl {
             Impl& impl;
         };
         listenConnection = connect(url, false);
+        {
+            pqxx::nontransaction n(*listenConnection);
+            n.exec("SET application_name = 'sprint-board listener'");
+        }
         receiver = std::make_unique<Receiver>(*listenConnection, *this);
         load(*listenConnection);
     }
