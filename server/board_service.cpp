@@ -15,6 +15,7 @@
 #include "server/board_keys.h"
 #include "server/leaderboard_store.h"
 #include "server/rate_limiter.h"
+#include "server/request_router.h"
 #include "server/session_token.h"
 #include "server/upload_check.h"
 
@@ -131,7 +132,8 @@ struct BoardService::Impl {
     std::shared_ptr<spdlog::logger> log;
     RateLimiter sessionLimiter;
     RateLimiter deviceLimiter;
-    httplib::Server http;
+    RequestRouter http;
+    HttpReactor reactor;
     std::thread thread;
 
     Impl(LeaderboardStore& s, ServiceLimits l, std::shared_ptr<spdlog::logger> lg)
@@ -139,18 +141,21 @@ struct BoardService::Impl {
           limits(l),
           log(lg ? std::move(lg) : spdlog::default_logger()),
           sessionLimiter(l.ratePerSecond, l.rateBurst),
-          deviceLimiter(l.ratePerSecond, l.rateBurst) {
+          deviceLimiter(l.ratePerSecond, l.rateBurst),
+          reactor([this](std::string_view request, const PeerAddress& peer,
+                         bool last) { return http.answer(request, peer, last); },
+                  l.connections) {
         configure();
         routes();
     }
 
     void configure() {
-        const int threads = std::max(1, limits.threads);
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        http.set_tcp_nodelay(true);
-        http.set_keep_alive_max_count(1'000'000);
-        http.set_keep_alive_timeout(5);
-        http.set_payload_max_length(limits.maxBody);
+        // The reactor enforces these; the router's answers announce them.
+        const ConnectionLimits& c = limits.connections;
+        http.set_keep_alive_max_count(static_cast<std::size_t>(c.maxRequestsPerConnection));
+        http.set_keep_alive_timeout(
+            std::chrono::duration_cast<std::chrono::seconds>(c.idleTimeout).count());
+        http.set_payload_max_length(c.maxBody);
         http.set_error_handler([](const Request&, Response& res) {
             if (!res.body.empty()) {
                 return;
@@ -503,14 +508,11 @@ BoardService::~BoardService() {
 }
 
 int BoardService::bind(const std::string& host, int port) {
-    if (port == 0) {
-        return impl_->http.bind_to_any_port(host);
-    }
-    return impl_->http.bind_to_port(host, port) ? port : -1;
+    return impl_->reactor.bind(host, port);
 }
 
 void BoardService::listen() {
-    impl_->http.listen_after_bind();
+    impl_->reactor.run();
 }
 
 int BoardService::start(const std::string& host, int port) {
@@ -520,14 +522,14 @@ int BoardService::start(const std::string& host, int port) {
     }
     impl_->thread = std::thread([this] { listen(); });
     // The socket already queues connections, but stop() only reaches a running server.
-    while (!impl_->http.is_running()) {
+    while (!impl_->reactor.running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return bound;
 }
 
 void BoardService::stop() {
-    impl_->http.stop();
+    impl_->reactor.stop();
     if (impl_->thread.joinable()) {
         impl_->thread.join();
     }

@@ -1,5 +1,6 @@
 // sprint-board: the leaderboard service the game's online adapter talks to.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <spdlog/sinks/stdout_sinks.h>
@@ -99,6 +100,24 @@ bool splitListen(const std::string& listen, std::string& host, int& port) {
     }
 }
 
+/// Every open connection is a descriptor: take as many as the hard limit allows, so that the
+/// connection limit, not the descriptor limit, is what refuses clients.
+void raiseOpenFileLimit(int connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < wanted) {
+        spdlog::warn("only {} descriptors may be open; fewer than {} connections will be served",
+                     limit.rlim_cur, connections);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +129,15 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
     app.add_option("--db", db,
                    "the store: a SQLite file (created when absent) or a postgresql:// URL");
-    app.add_option("--threads", limits.threads, "worker threads (one per open connection)");
+    board::ConnectionLimits& connections = limits.connections;
+    app.add_option("--threads", connections.workers,
+                   "worker threads (they run whole requests; connections wait without one)");
+    app.add_option("--queue", connections.queueCapacity,
+                   "whole requests that may wait for a worker (more are answered 503)");
+    app.add_option("--max-connections", connections.maxConnections, "open connections at most");
     app.add_option("--rate", limits.ratePerSecond, "requests per second per session token");
     app.add_option("--burst", limits.rateBurst, "requests at once per session token");
-    app.add_option("--max-body", limits.maxBody, "largest request body in bytes");
+    app.add_option("--max-body", connections.maxBody, "largest request body in bytes");
     app.add_flag("--verbose", verbose, "log every request line (never tokens or bodies)");
     SeedOptions seedOptions;
     auto* seedCommand = app.add_subcommand("seed", "fill a store for a load test and exit");
@@ -147,8 +171,9 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-        // Readers rarely wait for one of 16 connections: only as many run as there are cores.
-        const auto store = board::openLeaderboardStore(db, std::clamp(limits.threads, 2, 16));
+        raiseOpenFileLimit(connections.maxConnections);
+        // One store connection per worker: only workers touch the store.
+        const auto store = board::openLeaderboardStore(db, std::clamp(connections.workers, 2, 64));
         board::BoardService service(*store, limits);
         const int bound = service.bind(host, port);
         if (bound < 0) {

@@ -17,9 +17,6 @@ void BoardFixture::startService(ServiceLimits limits, std::shared_ptr<spdlog::lo
     location_ = GetParam() == Backend::Sqlite ? (dir_ / "board.sqlite3").string()
                                               : TestPostgres::shared().freshDatabase();
     store_ = openStore();
-    if (limits.threads == ServiceLimits{}.threads) {
-        limits.threads = 8;
-    }
     service_ = std::make_unique<BoardService>(*store_, limits, std::move(logger));
     port_ = service_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
@@ -33,12 +30,12 @@ std::unique_ptr<LeaderboardStore> BoardFixture::openStore(int connections) const
 }
 
 void BoardFixture::restartService() {
-    client_.reset();  // a kept-alive connection would hold the old service's worker
+    client_.reset();  // its kept-alive connection is to the old service
     service_.reset();
     store_.reset();
     store_ = openStore();
     ServiceLimits limits;
-    limits.threads = 4;
+    limits.connections.workers = 4;
     service_ = std::make_unique<BoardService>(*store_, limits);
     port_ = service_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);

@@ -235,7 +235,7 @@ TEST_P(BoardSecurity, ImplausibleRunsAre422AndStoreNothing) {
 
 TEST_P(BoardSecurity, BodiesAboveTheLimitAre413) {
     ServiceLimits limits;
-    limits.maxBody = 64 * 1024;
+    limits.connections.maxBody = 64 * 1024;
     startService(limits);
     const Signed a = signIn("device-a");
     const std::string big = json{{"package", std::string(100 * 1024, 'x')}}.dump();

@@ -93,7 +93,7 @@ class StoreInstances : public BoardFixture {
         BoardFixture::SetUp();
         otherStore_ = openStore();
         ServiceLimits limits;
-        limits.threads = 4;
+        limits.connections.workers = 4;
         otherService_ = std::make_unique<BoardService>(*otherStore_, limits);
         otherPort_ = otherService_->start("127.0.0.1", 0);
         ASSERT_GT(otherPort_, 0);
