@@ -191,6 +191,25 @@ class Transaction {
     bool done_ = false;
 };
 
+/// One read transaction over several statements: one snapshot, and one take of the WAL's read
+/// lock instead of one per statement.
+class ReadSnapshot {
+  public:
+    explicit ReadSnapshot(Connection& c) : c_(c) { c_.prepare("BEGIN").run(); }
+    ~ReadSnapshot() {
+        try {
+            c_.prepare("COMMIT").run();
+        } catch (const std::exception&) {
+            // A read-only transaction has nothing to keep; SQLite ends it with the connection.
+        }
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+  private:
+    Connection& c_;
+};
+
 Entry readEntry(const Statement& s, std::int64_t place) {
     return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
 }
@@ -468,10 +487,12 @@ std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, 
     }
     // The index names the page's players in O(log n); each row is then one key lookup.
     const std::vector<RankKey> keys = impl_->ranks.range(view.board, start, count);
+    static const std::string entryOfPlayer = std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER;
     return impl_->read([&](Connection& c) {
+        ReadSnapshot snapshot(c);
         std::vector<Entry> out;
         for (const RankKey& key : keys) {
-            auto s = c.prepare(std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER);
+            auto s = c.prepare(entryOfPlayer);
             s.bind(1, std::int64_t{view.board})
                 .bind(2, view.racerNameKey)
                 .bind(3, view.dateKey)
