@@ -22,8 +22,9 @@ struct RanksBefore {
     }
 };
 
-using Tree = __gnu_pbds::tree<RankKey, __gnu_pbds::null_type, RanksBefore, __gnu_pbds::rb_tree_tag,
-                              __gnu_pbds::tree_order_statistics_node_update>;
+using Tree =
+    __gnu_pbds::tree<RankKey, std::shared_ptr<const RankRow>, RanksBefore, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>;
 
 }  // namespace
 
@@ -62,7 +63,8 @@ RankIndex& RankIndex::operator=(RankIndex&& other) noexcept {
     return *this;
 }
 
-void RankIndex::replace(int board, const std::optional<RankKey>& before, const RankKey& after) {
+void RankIndex::replace(int board, const std::optional<RankKey>& before, const RankKey& after,
+                        std::shared_ptr<const RankRow> row) {
     std::unique_lock lock(mutex_);
     auto& b = boards_[board];
     if (!b) {
@@ -71,7 +73,18 @@ void RankIndex::replace(int board, const std::optional<RankKey>& before, const R
     if (before) {
         b->tree.erase(*before);
     }
-    b->tree.insert(after);
+    b->tree[after] = std::move(row);
+}
+
+void RankIndex::setRow(int board, const RankKey& key, std::shared_ptr<const RankRow> row) {
+    std::unique_lock lock(mutex_);
+    const auto it = boards_.find(board);
+    if (it == boards_.end()) {
+        return;
+    }
+    if (const auto at = it->second->tree.find(key); at != it->second->tree.end()) {
+        at->second = std::move(row);
+    }
 }
 
 std::int64_t RankIndex::placeOf(int board, const RankKey& key) const {
@@ -82,6 +95,14 @@ std::int64_t RankIndex::placeOf(int board, const RankKey& key) const {
 
 std::vector<RankKey> RankIndex::range(int board, std::int64_t start, int count) const {
     std::vector<RankKey> out;
+    for (RankedEntry& e : entries(board, start, count)) {
+        out.push_back(e.key);
+    }
+    return out;
+}
+
+std::vector<RankedEntry> RankIndex::entries(int board, std::int64_t start, int count) const {
+    std::vector<RankedEntry> out;
     std::shared_lock lock(mutex_);
     const auto it = boards_.find(board);
     if (it == boards_.end() || start < 0 || count <= 0) {
@@ -91,7 +112,7 @@ std::vector<RankKey> RankIndex::range(int board, std::int64_t start, int count) 
     out.reserve(static_cast<std::size_t>(count));
     for (auto at = tree.find_by_order(static_cast<std::size_t>(start));
          at != tree.end() && static_cast<int>(out.size()) < count; ++at) {
-        out.push_back(*at);
+        out.push_back({at->first, at->second});
     }
     return out;
 }
@@ -100,6 +121,15 @@ std::int64_t RankIndex::size(int board) const {
     std::shared_lock lock(mutex_);
     const auto it = boards_.find(board);
     return it == boards_.end() ? 0 : static_cast<std::int64_t>(it->second->tree.size());
+}
+
+std::vector<int> RankIndex::boards() const {
+    std::shared_lock lock(mutex_);
+    std::vector<int> out;
+    for (const auto& [board, b] : boards_) {
+        out.push_back(board);
+    }
+    return out;
 }
 
 }  // namespace board

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "server/board_keys.h"
 #include "server/rank_index.h"
 
 #include <array>
@@ -191,25 +192,6 @@ class Transaction {
     bool done_ = false;
 };
 
-/// One read transaction over several statements: one snapshot, and one take of the WAL's read
-/// lock instead of one per statement.
-class ReadSnapshot {
-  public:
-    explicit ReadSnapshot(Connection& c) : c_(c) { c_.prepare("BEGIN").run(); }
-    ~ReadSnapshot() {
-        try {
-            c_.prepare("COMMIT").run();
-        } catch (const std::exception&) {
-            // A read-only transaction has nothing to keep; SQLite ends it with the connection.
-        }
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-  private:
-    Connection& c_;
-};
-
 Entry readEntry(const Statement& s, std::int64_t place) {
     return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
 }
@@ -239,12 +221,19 @@ void migrate(Connection& c) {
     t.commit();
 }
 
-/// A best score that moved: applied to the rank index once its transaction is committed.
+/// A best score that moved: applied to the rank index once its transaction is committed,
+/// with what a page shows of it.
 struct RankMove {
     int board = 0;
     std::optional<RankKey> before;
     RankKey after;
+    std::shared_ptr<const RankRow> row;
 };
+
+/// The row a page shows of an entry read by ENTRY_COLUMNS.
+std::shared_ptr<const RankRow> rowOf(const Statement& s) {
+    return std::make_shared<const RankRow>(RankRow{s.text(1), s.text(3), s.text(4)});
+}
 
 /// The player's current key on a board, if they have a score there.
 std::optional<RankKey> currentKey(Connection& c, int board, const std::string& playerId) {
@@ -257,6 +246,22 @@ std::optional<RankKey> currentKey(Connection& c, int board, const std::string& p
 }
 
 constexpr const char* ENTRY_OF_PLAYER = "WHERE s.board = ?1 AND s.player_id = ?4";
+
+/// A player's entry on a board as the rank index holds it, read from the store.
+std::optional<std::pair<RankKey, std::shared_ptr<const RankRow>>> rankedRow(
+    Connection& c, int board, const std::string& playerId) {
+    static const std::string sql = std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER;
+    const BoardView view = BoardKeys::view(board);
+    auto s = c.prepare(sql);
+    s.bind(1, std::int64_t{board})
+        .bind(2, view.racerNameKey)
+        .bind(3, view.dateKey)
+        .bind(4, playerId);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return std::pair{RankKey::of(s.int64(2), s.int64(5), playerId), rowOf(s)};
+}
 
 }  // namespace
 
@@ -279,15 +284,25 @@ struct SqliteStore::Impl {
     /// Called under the writer's lock, so the index moves in the order of the commits.
     void apply(const std::vector<RankMove>& moves) {
         for (const RankMove& m : moves) {
-            ranks.replace(m.board, m.before, m.after);
+            ranks.replace(m.board, m.before, m.after, m.row);
         }
     }
 
+    /// Every entry with its row: pages are then read from memory.
     void loadRanks() {
-        auto s = writer->prepare("SELECT board, player_id, score, reached_ms FROM scores");
-        while (s.step()) {
-            ranks.replace(static_cast<int>(s.int64(0)), std::nullopt,
-                          RankKey::of(s.int64(2), s.int64(3), s.text(1)));
+        std::vector<int> boards;
+        auto b = writer->prepare("SELECT DISTINCT board FROM scores");
+        while (b.step()) {
+            boards.push_back(static_cast<int>(b.int64(0)));
+        }
+        for (int board : boards) {
+            const BoardView view = BoardKeys::view(board);
+            auto s = writer->prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1");
+            s.bind(1, std::int64_t{board}).bind(2, view.racerNameKey).bind(3, view.dateKey);
+            while (s.step()) {
+                ranks.replace(board, std::nullopt, RankKey::of(s.int64(2), s.int64(5), s.text(0)),
+                              rowOf(s));
+            }
         }
     }
 
@@ -416,6 +431,12 @@ void SqliteStore::setDisplayName(const std::string& playerId, const std::string&
             .bind(1, playerId)
             .bind(2, displayName)
             .run();
+        // Under the writer's lock: no write of the player's entries comes in between.
+        for (int board : impl_->ranks.boards()) {
+            if (auto ranked = rankedRow(c, board, playerId)) {
+                impl_->ranks.setRow(board, ranked->first, std::move(ranked->second));
+            }
+        }
         return 0;
     });
 }
@@ -436,8 +457,10 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
         std::vector<bool> improved;
         std::vector<RankMove> moves;
         for (const ScoreWrite& w : writes) {
-            RankMove move{w.board, currentKey(c, w.board, playerId),
-                          RankKey::of(w.score, nowMs, playerId)};
+            RankMove move{w.board,
+                          currentKey(c, w.board, playerId),
+                          RankKey::of(w.score, nowMs, playerId),
+                          {}};
             const bool better = !move.before || w.score > move.before->score;
             improved.push_back(better);
             if (!better) {
@@ -460,6 +483,9 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
                     .bind(2, key)
                     .bind(3, value)
                     .run();
+            }
+            if (auto ranked = rankedRow(c, w.board, playerId)) {
+                move.row = std::move(ranked->second);
             }
             moves.push_back(std::move(move));
         }
@@ -485,24 +511,16 @@ std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, 
     if (friendsOf) {
         return friendsPage(view, start, count, *friendsOf);
     }
-    // The index names the page's players in O(log n); each row is then one key lookup.
-    const std::vector<RankKey> keys = impl_->ranks.range(view.board, start, count);
-    static const std::string entryOfPlayer = std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER;
-    return impl_->read([&](Connection& c) {
-        ReadSnapshot snapshot(c);
-        std::vector<Entry> out;
-        for (const RankKey& key : keys) {
-            auto s = c.prepare(entryOfPlayer);
-            s.bind(1, std::int64_t{view.board})
-                .bind(2, view.racerNameKey)
-                .bind(3, view.dateKey)
-                .bind(4, key.playerId());
-            if (s.step()) {
-                out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
-            }
+    // The index holds the page: its players in O(log n) and what the page shows of them.
+    std::vector<Entry> out;
+    for (const RankedEntry& e : impl_->ranks.entries(view.board, start, count)) {
+        if (!e.row) {
+            continue;  // every entry of this store has its row
         }
-        return out;
-    });
+        out.push_back(Entry{e.key.playerId(), start + static_cast<std::int64_t>(out.size()),
+                            e.row->displayName, e.key.score, e.row->racerName, e.row->date});
+    }
+    return out;
 }
 
 std::vector<Entry> SqliteStore::friendsPage(const BoardView& view, std::int64_t start, int count,
@@ -618,7 +636,7 @@ void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowM
         std::vector<RankMove> moves;
         for (const SeedPlayer& p : players) {
             moves.push_back(
-                {p.board, currentKey(c, p.board, p.id), RankKey::of(p.score, nowMs, p.id)});
+                {p.board, currentKey(c, p.board, p.id), RankKey::of(p.score, nowMs, p.id), {}});
             c.prepare(
                  "INSERT OR REPLACE INTO players(id, display_name, created_ms) "
                  "VALUES(?1, ?2, ?3)")
@@ -656,6 +674,12 @@ void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowM
                     .bind(2, key)
                     .bind(3, value)
                     .run();
+            }
+        }
+        // Seeded players are new: the seeded board is the only one their rows are on.
+        for (RankMove& m : moves) {
+            if (auto ranked = rankedRow(c, m.board, m.after.playerId())) {
+                m.row = std::move(ranked->second);
             }
         }
         t.commit();

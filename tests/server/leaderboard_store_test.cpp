@@ -84,6 +84,29 @@ TEST_P(StorePlaces, EveryDepthFollowsTheRankOrder) {
     EXPECT_EQ(store_->page(view, 1501, 1, std::nullopt)[0].playerId, expected[1500].id);
 }
 
+TEST_P(StorePlaces, APageShowsTheNewestNameAndRacerOfItsEntriesAlsoAfterAReopen) {
+    const Signed a = signIn("device-a"), b = signIn("device-b");
+    ASSERT_EQ(upload(a, 1, 10.8f, "Ann").status, 200);
+    ASSERT_EQ(upload(b, 1, 11.5f, "Bo").status, 200);
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (const json& e : page(b, 1)) {
+            out.push_back(e["display_name"].get<std::string>() + "/" +
+                          e["racer_name"].get<std::string>());
+        }
+        return out;
+    };
+    // A better run brings its racer; a slower one changes nothing; a new name shows at once.
+    ASSERT_EQ(upload(a, 1, 10.5f, "Bolt").status, 200);
+    ASSERT_EQ(upload(a, 1, 11.0f, "Slow").status, 200);
+    const std::string rename = json{{"display_name", "Annie"}}.dump();
+    ASSERT_EQ(request("PUT", "/v1/me/display-name", a.token, rename).status, 200);
+    const std::string bName = b.displayName + "/Bo";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Annie/Bolt", bName}));
+    restartService();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Annie/Bolt", bName}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorePlaces, allBackends(), backendName);
 
 /// Two service instances over one database, each with a client.
