@@ -13,6 +13,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
+#include "server/board_keys.h"
 #include "server/rank_index.h"
 
 namespace board {
@@ -22,7 +25,7 @@ namespace {
 // edited: a change is a new step. Ids sort as bytes (COLLATE "C"), as the rank index sorts
 // them. scores.version counts the writes of a row, so that an instance applying notified
 // changes can tell an old one from a new one whatever order they reach it in.
-constexpr std::array<const char*, 1> MIGRATIONS = {
+constexpr std::array<const char*, 2> MIGRATIONS = {
     R"sql(
 CREATE TABLE players(
   id text COLLATE "C" PRIMARY KEY, display_name text NOT NULL, created_ms bigint NOT NULL);
@@ -42,13 +45,29 @@ CREATE TABLE friends(
   player_id text COLLATE "C" NOT NULL, friend_id text COLLATE "C" NOT NULL,
   PRIMARY KEY(player_id, friend_id));
 )sql",
+    // 2: renames are counted, so that instances apply them in order.
+    "ALTER TABLE players ADD COLUMN name_version bigint NOT NULL DEFAULT 0",
 };
 
-/// Every instance listens here; a payload is "board version score reached_ms player_id", or
-/// "*" after a bulk write (every listener reloads).
+/// Every instance listens here. A payload is a JSON array: ["s", board, version, score,
+/// reached_ms, player_id, display_name, name_version, racer_name, date] for an entry written,
+/// ["n", player_id, display_name, name_version] for a rename; or "*" after a bulk write (every
+/// listener reloads).
 constexpr const char* CHANNEL = "sprint_board_scores";
 /// Held while a schema is brought up to date, so instances starting together migrate once.
 constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(5350524954)";
+
+/// An entry as the rank index holds it: the entry's columns, then version and name_version.
+constexpr const char* RANKED_COLUMNS =
+    "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
+    "COALESCE(d.value, ''), s.reached_ms, s.version, p.name_version ";
+
+/// Scores with their players and the racer name ($2) and date ($3) data of their board.
+std::string entryFrom() {
+    return "FROM scores s JOIN players p ON p.id = s.player_id "
+           "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
+           "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 ";
+}
 
 constexpr const char* NOW_MS = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
 
@@ -59,6 +78,8 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
         "COALESCE(d.value, ''), s.reached_ms FROM scores s JOIN players p ON p.id = s.player_id "
         "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
         "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 ";
+    static const std::string rankedFrom = entryFrom();
+    static const std::string rankedColumns = std::string(RANKED_COLUMNS);
     static const std::vector<std::pair<const char*, std::string>> all = {
         {"device_player", "SELECT player_id FROM devices WHERE device_hash = $1 FOR UPDATE"},
         {"insert_device",
@@ -83,19 +104,26 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
         {"session_player",
          "SELECT p.id, p.display_name FROM sessions s JOIN players p ON p.id = s.player_id "
          "WHERE s.token_hash = $1"},
-        {"rename", "UPDATE players SET display_name = $2 WHERE id = $1"},
+        {"rename",
+         std::string("WITH r AS (UPDATE players SET display_name = $2, name_version = "
+                     "name_version + 1 WHERE id = $1 RETURNING id, display_name, name_version) "
+                     "SELECT name_version, pg_notify('") +
+             CHANNEL + "', json_build_array('n', id, display_name, name_version)::text) FROM r"},
         // Only a higher value replaces the best; the row's new version goes out to every
         // instance with the commit.
         {"upsert_score",
-         std::string("WITH up AS (INSERT INTO scores(board, player_id, score, reached_ms, "
-                     "version) VALUES($1::integer, $2::text, $3::bigint, $4::bigint, 1) "
-                     "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-                     "reached_ms = excluded.reached_ms, version = scores.version + 1 "
-                     "WHERE scores.score < excluded.score RETURNING version) "
-                     "SELECT version, pg_notify('") +
-             CHANNEL +
-             "', concat_ws(' ', $1::integer, version, $3::bigint, $4::bigint, $2::text)) "
-             "FROM up"},
+         "INSERT INTO scores(board, player_id, score, reached_ms, version) "
+         "VALUES($1, $2, $3, $4, 1) ON CONFLICT(board, player_id) DO UPDATE SET "
+         "score = excluded.score, reached_ms = excluded.reached_ms, "
+         "version = scores.version + 1 WHERE scores.score < excluded.score RETURNING version"},
+        // After an entry's score and data are written: the entry as pages show it, and the
+        // same to every instance with the commit.
+        {"notify_entry",
+         rankedColumns + ", pg_notify('" + CHANNEL +
+             "', json_build_array('s', s.board, s.version, s.score, s.reached_ms, s.player_id, "
+             "p.display_name, p.name_version, COALESCE(rn.value, ''), COALESCE(d.value, ''))"
+             "::text) " +
+             rankedFrom + "WHERE s.board = $1 AND s.player_id = $4"},
         {"upsert_data",
          "INSERT INTO player_data(player_id, key, value) VALUES($1, $2, $3) "
          "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value"},
@@ -146,6 +174,21 @@ Entry readEntry(const pqxx::row& r, std::int64_t place) {
     return Entry{r[0].as<std::string>(), place,
                  r[1].as<std::string>(), r[2].as<std::int64_t>(),
                  r[3].as<std::string>(), r[4].as<std::string>()};
+}
+
+/// The key, version and row of an entry read with RANKED_COLUMNS.
+struct Ranked {
+    RankKey key;
+    std::int64_t version = 0;
+    std::shared_ptr<const RankRow> row;
+};
+
+Ranked rankedOf(const pqxx::row& r) {
+    return {
+        RankKey::of(r[2].as<std::int64_t>(), r[5].as<std::int64_t>(), r[0].as<std::string>()),
+        r[6].as<std::int64_t>(),
+        std::make_shared<const RankRow>(RankRow{r[1].as<std::string>(), r[3].as<std::string>(),
+                                                r[4].as<std::string>(), r[7].as<std::int64_t>()})};
 }
 
 std::unique_ptr<pqxx::connection> connect(const std::string& url, bool prepared) {
@@ -259,7 +302,21 @@ struct Held {
     std::int64_t score = 0;
     std::int64_t reachedMs = 0;
     std::int64_t version = 0;
+    /// The row the rank index holds for the entry (shared with it).
+    std::shared_ptr<const RankRow> row;
 };
+
+/// row with the display name of named, when named's is the newer.
+std::shared_ptr<const RankRow> newerName(std::shared_ptr<const RankRow> row,
+                                         const std::shared_ptr<const RankRow>& named) {
+    if (!row || !named || named->nameVersion <= row->nameVersion) {
+        return row;
+    }
+    RankRow copy = *row;
+    copy.displayName = named->displayName;
+    copy.nameVersion = named->nameVersion;
+    return std::make_shared<const RankRow>(std::move(copy));
+}
 
 }  // namespace
 
@@ -280,42 +337,76 @@ struct PostgresStore::Impl {
 
     Impl(std::string u, int connections) : url(std::move(u)), pool(url, connections) {}
 
-    /// Takes a change unless this instance already holds the same or a later one.
-    void apply(int board, const RankKey& key, std::int64_t version) {
+    /// Takes a change unless this instance already holds a later one; of the same one, only a
+    /// newer name. A name newer than the change's is kept.
+    void apply(int board, const Ranked& change) {
         std::lock_guard lock(applyMutex);
-        Held& h = held[Slot{board, key.id}];
-        if (h.version >= version) {
+        Held& h = held[Slot{board, change.key.id}];
+        if (h.version > change.version) {
+            return;
+        }
+        if (h.version == change.version) {
+            const auto renamed = newerName(h.row, change.row);
+            if (renamed != h.row) {
+                ranks.setRow(board, change.key, renamed);
+                h.row = renamed;
+            }
             return;
         }
         std::optional<RankKey> before;
         if (h.version > 0) {
-            before = RankKey{h.score, h.reachedMs, key.id};
+            before = RankKey{h.score, h.reachedMs, change.key.id};
         }
-        ranks.replace(board, before, key);
-        h = Held{key.score, key.reachedMs, version};
+        const auto row = newerName(change.row, h.row);
+        ranks.replace(board, before, change.key, row);
+        h = Held{change.key.score, change.key.reachedMs, change.version, row};
     }
 
-    /// Applies every stored score (older than what is held is skipped, so this can run while
+    /// A rename reaches every entry of the player that holds an older name.
+    void rename(const std::string& playerId, const std::string& name, std::int64_t nameVersion) {
+        const RankKey id = RankKey::of(0, 0, playerId);
+        const auto named = std::make_shared<const RankRow>(RankRow{name, "", "", nameVersion});
+        std::lock_guard lock(applyMutex);
+        for (int board : ranks.boards()) {
+            const auto it = held.find(Slot{board, id.id});
+            if (it == held.end() || it->second.version == 0) {
+                continue;
+            }
+            Held& h = it->second;
+            const auto renamed = newerName(h.row, named);
+            if (renamed != h.row) {
+                ranks.setRow(board, RankKey{h.score, h.reachedMs, id.id}, renamed);
+                h.row = renamed;
+            }
+        }
+    }
+
+    /// Applies every stored entry (older than what is held is skipped, so this can run while
     /// changes arrive). Scores are never deleted, so nothing held can be missing here.
     void load(pqxx::connection& c) {
         constexpr int BATCH = 50'000;
         pqxx::nontransaction n(c);
-        int board = -1;
-        std::string after;
-        for (;;) {
-            // Batches in key order keep a million rows from arriving in memory at once.
-            const pqxx::result rows = n.exec_params(
-                "SELECT board, player_id, score, reached_ms, version FROM scores "
-                "WHERE (board, player_id) > ($1, $2) ORDER BY board, player_id LIMIT $3",
-                board, after, BATCH);
-            for (const pqxx::row& r : rows) {
-                board = r[0].as<int>();
-                after = r[1].as<std::string>();
-                apply(board, RankKey::of(r[2].as<std::int64_t>(), r[3].as<std::int64_t>(), after),
-                      r[4].as<std::int64_t>());
-            }
-            if (rows.size() < static_cast<std::size_t>(BATCH)) {
-                return;
+        std::vector<int> boards;
+        for (const pqxx::row& r : n.exec("SELECT DISTINCT board FROM scores")) {
+            boards.push_back(r[0].as<int>());
+        }
+        for (int board : boards) {
+            const BoardView view = BoardKeys::view(board);
+            std::string after;
+            for (;;) {
+                // Batches in key order keep a million rows from arriving in memory at once.
+                const pqxx::result rows =
+                    n.exec_params(std::string(RANKED_COLUMNS) + entryFrom() +
+                                      "WHERE s.board = $1 AND s.player_id > $4 "
+                                      "ORDER BY s.player_id LIMIT $5",
+                                  board, view.racerNameKey, view.dateKey, after, BATCH);
+                for (const pqxx::row& r : rows) {
+                    after = r[0].as<std::string>();
+                    apply(board, rankedOf(r));
+                }
+                if (rows.size() < static_cast<std::size_t>(BATCH)) {
+                    break;
+                }
             }
         }
     }
@@ -325,15 +416,27 @@ struct PostgresStore::Impl {
             reloadWanted = true;
             return;
         }
-        int board = 0;
-        long long version = 0, score = 0, reached = 0;
-        char id[RankKey::MAX_ID + 1] = {};
-        if (std::sscanf(payload.c_str(), "%d %lld %lld %lld %16s", &board, &version, &score,
-                        &reached, id) != 5) {
-            spdlog::warn("leaderboard store: an unreadable score notification was ignored");
-            return;
+        try {
+            const nlohmann::json a = nlohmann::json::parse(payload);
+            const std::string kind = a.at(0).get<std::string>();
+            if (kind == "s" && a.size() == 10) {
+                const auto id = a[5].get<std::string>();
+                apply(a[1].get<int>(),
+                      Ranked{RankKey::of(a[3].get<std::int64_t>(), a[4].get<std::int64_t>(), id),
+                             a[2].get<std::int64_t>(),
+                             std::make_shared<const RankRow>(
+                                 RankRow{a[6].get<std::string>(), a[8].get<std::string>(),
+                                         a[9].get<std::string>(), a[7].get<std::int64_t>()})});
+                return;
+            }
+            if (kind == "n" && a.size() == 4) {
+                rename(a[1].get<std::string>(), a[2].get<std::string>(), a[3].get<std::int64_t>());
+                return;
+            }
+        } catch (const std::exception&) {
+            // fall through to the warning
         }
-        apply(board, RankKey::of(score, reached, id), version);
+        spdlog::warn("leaderboard store: an unreadable notification was ignored");
     }
 
     /// LISTEN first, then load: every change committed after the load's snapshot is notified.
@@ -443,11 +546,14 @@ std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHa
 }
 
 void PostgresStore::setDisplayName(const std::string& playerId, const std::string& displayName) {
-    impl_->pool.with([&](pqxx::connection& c) {
+    const pqxx::result r = impl_->pool.with([&](pqxx::connection& c) {
         pqxx::nontransaction n(c);
-        n.exec_prepared("rename", playerId, displayName);
-        return 0;
+        return n.exec_prepared("rename", playerId, displayName);
     });
+    // As with scores: the notification brings it back; applied now, the next page shows it.
+    if (!r.empty()) {
+        impl_->rename(playerId, displayName, r[0][0].as<std::int64_t>());
+    }
 }
 
 bool PostgresStore::playerExists(const std::string& playerId) {
@@ -462,8 +568,7 @@ std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
                                               std::int64_t nowMs) {
     struct Applied {
         int board;
-        RankKey key;
-        std::int64_t version;
+        Ranked change;
     };
     std::vector<Applied> applied;
     auto improved = impl_->pool.with([&](pqxx::connection& c) {
@@ -477,11 +582,13 @@ std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
             if (r.empty()) {
                 continue;
             }
-            applied.push_back(
-                {s.board, RankKey::of(s.score, nowMs, playerId), r[0][0].as<std::int64_t>()});
             for (const auto& [key, value] : s.data) {
                 w.exec_prepared("upsert_data", playerId, key, value);
             }
+            const BoardView view = BoardKeys::view(s.board);
+            const pqxx::row entry = w.exec_prepared1("notify_entry", s.board, view.racerNameKey,
+                                                     view.dateKey, playerId);
+            applied.push_back({s.board, rankedOf(entry)});
         }
         w.commit();
         return better;
@@ -489,7 +596,7 @@ std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
     // The notifications bring the same changes back; applying them now lets the writer's own
     // next page show them at once.
     for (const Applied& a : applied) {
-        impl_->apply(a.board, a.key, a.version);
+        impl_->apply(a.board, a.change);
     }
     return improved;
 }
@@ -519,11 +626,21 @@ std::vector<Entry> PostgresStore::page(const BoardView& view, std::int64_t start
             return out;
         });
     }
-    // The index names the page's players in O(log n); their rows come in one lookup.
-    const std::vector<RankKey> keys = impl_->ranks.range(view.board, start, count);
-    if (keys.empty()) {
-        return {};
+    // The index holds the page: its players in O(log n) and what the page shows of them.
+    const std::vector<RankedEntry> ranked = impl_->ranks.entries(view.board, start, count);
+    std::vector<RankKey> keys;
+    std::vector<Entry> out;
+    for (const RankedEntry& e : ranked) {
+        keys.push_back(e.key);
+        if (e.row) {
+            out.push_back(Entry{e.key.playerId(), start + static_cast<std::int64_t>(out.size()),
+                                e.row->displayName, e.key.score, e.row->racerName, e.row->date});
+        }
     }
+    if (out.size() == ranked.size()) {
+        return out;
+    }
+    // Every held entry has its row; this is only a way out should one not.
     const pqxx::result rows = impl_->pool.with([&](pqxx::connection& c) {
         pqxx::nontransaction n(c);
         return n.exec_prepared("entries", view.board, view.racerNameKey, view.dateKey,
@@ -534,7 +651,7 @@ std::vector<Entry> PostgresStore::page(const BoardView& view, std::int64_t start
     for (const pqxx::row& r : kept) {
         byId.emplace(r[0].as<std::string>(), &r);
     }
-    std::vector<Entry> out;
+    out.clear();
     for (const RankKey& k : keys) {
         if (auto it = byId.find(k.playerId()); it != byId.end()) {
             out.push_back(readEntry(*it->second, start + static_cast<std::int64_t>(out.size())));
@@ -645,7 +762,7 @@ void PostgresStore::seed(const std::vector<SeedPlayer>& players, std::int64_t no
         const std::string now = std::to_string(nowMs);
         w.exec("INSERT INTO players(id, display_name, created_ms) SELECT id, display_name, " + now +
                " FROM seed_players ON CONFLICT(id) DO UPDATE SET display_name = "
-               "excluded.display_name");
+               "excluded.display_name, name_version = players.name_version + 1");
         w.exec(
             "INSERT INTO devices(device_hash, player_id) SELECT device_hash, id FROM "
             "seed_players ON CONFLICT(device_hash) DO UPDATE SET player_id = excluded.player_id");

@@ -32,6 +32,9 @@ struct RankRow {
     std::string displayName;
     std::string racerName;
     std::string date;
+    /// Counts the player's renames where several instances share a store, so that an older
+    /// name arriving late never replaces a newer one.
+    std::int64_t nameVersion = 0;
 };
 
 /// An entry in rank order with its row (null where the store keeps none).

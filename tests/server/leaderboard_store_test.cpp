@@ -171,6 +171,23 @@ TEST_P(StoreInstances, AScoreUploadedToOneIsOnTheOthersPagesWithinASecond) {
     EXPECT_EQ(otherStore_->entry(BoardKeys::view(1), a.playerId)->place, 1);
 }
 
+TEST_P(StoreInstances, ARenameOnOneIsOnTheOthersPagesWithinASecond) {
+    const Signed a = signIn("device-a");
+    ASSERT_EQ(upload(a, 1, 10.8f, "Ann").status, 200);
+    ASSERT_EQ(otherPageWhen(a, "", [](const json& e) { return e.size() == 1; }).size(), 1u);
+    for (const char* name : {"Annie", "Ann B"}) {
+        ASSERT_EQ(
+            request("PUT", "/v1/me/display-name", a.token, json{{"display_name", name}}.dump())
+                .status,
+            200);
+        const json seen = otherPageWhen(
+            a, "", [&](const json& e) { return e.size() == 1 && e[0]["display_name"] == name; });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0]["display_name"], name);
+        EXPECT_EQ(seen[0]["racer_name"], "Ann");
+    }
+}
+
 TEST_P(StoreInstances, ALostNotificationConnectionIsMadeAgainAndCatchesUp) {
     const Signed a = signIn("device-a"), b = signIn("device-b");
     {
