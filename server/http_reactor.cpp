@@ -109,13 +109,15 @@ PeerAddress addressesOf(int fd, const sockaddr_storage& peer) {
 }  // namespace
 
 /// Who owns a connection: the reactor thread in every phase but Working, when one worker has
-/// it (its buffers) until it hands it back through finished_.
+/// it (its buffers) until it hands it back, through finished_ or, when the answer is out and
+/// nothing else waits, by arming its socket again. The socket is armed one event at a time
+/// (EPOLLONESHOT), so no event reaches the reactor while a worker has it.
 enum class Phase { Idle, Header, Body, Working, Writing, Draining };
 
 struct HttpReactor::Connection {
     int fd = -1;
     PeerAddress peer;
-    Phase phase = Phase::Idle;
+    std::atomic<Phase> phase{Phase::Idle};
     /// When the phase began: its time-out counts from here.
     Clock::time_point since;
     std::string in;
@@ -273,9 +275,8 @@ void HttpReactor::acceptAll() {
         c->fd = fd;
         c->peer = addressesOf(fd, addr);
         c->since = Clock::now();
-        // Edge-triggered: every read and write goes on until the socket would block.
         epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
         ev.data.fd = fd;
         if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
             ::close(fd);
@@ -297,6 +298,21 @@ void HttpReactor::onEvent(int fd, std::uint32_t events) {
     } else if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
         readFrom(c);
     }
+    rearm(fd);
+}
+
+void HttpReactor::rearm(int fd) {
+    const auto it = connections_.find(fd);
+    if (it != connections_.end() && it->second->phase != Phase::Working) {
+        arm(*it->second);
+    }
+}
+
+void HttpReactor::arm(Connection& c) {
+    epoll_event ev{};
+    ev.events = (c.phase == Phase::Writing ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.fd = c.fd;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev);
 }
 
 void HttpReactor::readFrom(Connection& c) {
@@ -432,8 +448,16 @@ void HttpReactor::work(Connection& c, bool last) {
     c.in.erase(0, c.requestSize);
     c.requestSize = 0;
     c.scanned = 0;
-    // Most answers fit the socket's buffer at once: send now, the reactor finishes the rest.
-    sendPending(c.fd, c.out, c.sent);
+    // Most answers fit the socket's buffer at once: send now. Then, with nothing more to do
+    // but wait for the next request, the connection goes straight back to waiting.
+    const bool allSent = sendPending(c.fd, c.out, c.sent) == Sent::All;
+    if (allSent && !c.closeAfterWrite && c.in.empty() && !stopping_) {
+        answered(c);
+        c.since = Clock::now();
+        c.phase = Phase::Idle;
+        arm(c);  // from here on the reactor has it
+        return;
+    }
     bool first = false;
     {
         std::lock_guard lock(finishedMutex_);
@@ -454,7 +478,9 @@ void HttpReactor::collectFinished() {
         done.swap(finished_);
     }
     for (Connection* c : done) {
+        const int fd = c->fd;
         resume(*c);
+        rearm(fd);
     }
 }
 
@@ -474,14 +500,7 @@ void HttpReactor::flush(Connection& c) {
             close(c);
             return;
     }
-    c.out.clear();
-    c.sent = 0;
-    if (c.out.capacity() > KEPT_BUFFER) {
-        c.out.shrink_to_fit();
-    }
-    if (c.in.capacity() > KEPT_BUFFER && c.in.size() < KEPT_BUFFER) {
-        c.in.shrink_to_fit();
-    }
+    answered(c);
     c.since = Clock::now();
     if (c.closeAfterWrite) {
         shutdown(c.fd, SHUT_WR);
@@ -490,8 +509,20 @@ void HttpReactor::flush(Connection& c) {
     } else {
         c.phase = Phase::Idle;
     }
-    // Bytes that came while the answer was made raised no new edge: read them now.
+    // Bytes that came while the answer was made (or were read with the request): take them
+    // now.
     readFrom(c);
+}
+
+void HttpReactor::answered(Connection& c) {
+    c.out.clear();
+    c.sent = 0;
+    if (c.out.capacity() > KEPT_BUFFER) {
+        c.out.shrink_to_fit();
+    }
+    if (c.in.capacity() > KEPT_BUFFER && c.in.size() < KEPT_BUFFER) {
+        c.in.shrink_to_fit();
+    }
 }
 
 void HttpReactor::refuse(Connection& c, int status, std::string_view reason,
@@ -531,9 +562,11 @@ void HttpReactor::sweep(Clock::time_point now) {
         }
     }
     for (Connection* c : late) {
+        const int fd = c->fd;
         if (c->phase == Phase::Header || c->phase == Phase::Body) {
             refuse(*c, 408, "Request Timeout", "the request did not arrive in time");
             flush(*c);
+            rearm(fd);
         } else {
             close(*c);
         }

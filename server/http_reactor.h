@@ -52,8 +52,8 @@ struct HttpAnswer {
 
 /// An HTTP/1.1 server core on epoll: one thread accepts connections, reads requests and writes
 /// answers without blocking, enforcing the limits; a whole request (header and Content-Length
-/// body) goes to a bounded worker pool, whose handler turns it into an answer. Pipelined
-/// requests on a connection are answered in order, one at a time.
+/// body) goes to a bounded worker pool, whose handler turns it into an answer and sends it.
+/// Pipelined requests on a connection are answered in order, one at a time.
 class HttpReactor {
   public:
     using Handler =
@@ -80,6 +80,12 @@ class HttpReactor {
 
     void acceptAll();
     void onEvent(int fd, std::uint32_t events);
+    /// Arms the socket of fd's connection for its next event, if it is still open and the
+    /// reactor's.
+    void rearm(int fd);
+    void arm(Connection& c);
+    /// Clears a sent answer (and gives back buffers grown for a big request).
+    void answered(Connection& c);
     void readFrom(Connection& c);
     void advance(Connection& c);
     bool headerComplete(Connection& c);
