@@ -14,6 +14,7 @@
 
 #include "server/board_keys.h"
 #include "server/leaderboard_store.h"
+#include "server/page_json.h"
 #include "server/rate_limiter.h"
 #include "server/request_router.h"
 #include "server/session_token.h"
@@ -392,11 +393,7 @@ struct BoardService::Impl {
         const auto entries =
             store.page(BoardKeys::view(*board), *start, static_cast<int>(*count),
                        *friendsOnly ? std::optional<std::string>(caller->id) : std::nullopt);
-        json list = json::array();
-        for (const Entry& e : entries) {
-            list.push_back(entryJson(e));
-        }
-        sendJson(res, {{"entries", std::move(list)}});
+        res.set_content(PageJson::entries(entries), "application/json");
     }
 
     void entry(const Request& req, Response& res) {
