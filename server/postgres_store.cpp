@@ -51,8 +51,8 @@ CREATE TABLE friends(
 
 /// Every instance listens here. A payload is a JSON array: ["s", board, version, score,
 /// reached_ms, player_id, display_name, name_version, racer_name, date] for an entry written,
-/// ["n", player_id, display_name, name_version] for a rename; or "*" after a bulk write (every
-/// listener reloads).
+/// ["n", player_id, display_name, name_version] for a rename, ["x", token_hash] for a session
+/// that ended; or "*" after a bulk write (every listener reloads).
 constexpr const char* CHANNEL = "sprint_board_scores";
 /// Held while a schema is brought up to date, so instances starting together migrate once.
 constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(5350524954)";
@@ -96,10 +96,13 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
              NOW_MS +
              ", (SELECT COALESCE(MAX(created_ms) + 1, 0) FROM sessions WHERE device_hash = "
              "$3)))"},
+        // Sessions that end are notified: instances forget them.
         {"prune_sessions",
-         "DELETE FROM sessions WHERE device_hash = $1 AND token_hash NOT IN "
-         "(SELECT token_hash FROM sessions WHERE device_hash = $1 "
-         "ORDER BY created_ms DESC LIMIT $2)"},
+         std::string("WITH gone AS (DELETE FROM sessions WHERE device_hash = $1 AND token_hash "
+                     "NOT IN (SELECT token_hash FROM sessions WHERE device_hash = $1 "
+                     "ORDER BY created_ms DESC LIMIT $2) RETURNING token_hash) "
+                     "SELECT token_hash, pg_notify('") +
+             CHANNEL + "', json_build_array('x', token_hash)::text) FROM gone"},
         {"player", "SELECT id, display_name FROM players WHERE id = $1"},
         {"session_player",
          "SELECT p.id, p.display_name FROM sessions s JOIN players p ON p.id = s.player_id "
@@ -146,7 +149,10 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
          "SELECT p.id, p.display_name FROM friends f JOIN players p ON p.id = f.friend_id "
          "WHERE f.player_id = $1 ORDER BY p.display_name COLLATE \"C\", p.id"},
         {"delete_device", "DELETE FROM devices WHERE device_hash = $1"},
-        {"delete_sessions", "DELETE FROM sessions WHERE device_hash = $1"},
+        {"delete_sessions",
+         std::string("WITH gone AS (DELETE FROM sessions WHERE device_hash = $1 RETURNING "
+                     "token_hash) SELECT token_hash, pg_notify('") +
+             CHANNEL + "', json_build_array('x', token_hash)::text) FROM gone"},
     };
     return all;
 }
@@ -328,6 +334,60 @@ struct PostgresStore::Impl {
     std::mutex applyMutex;
     std::unordered_map<Slot, Held, SlotHash> held;
 
+    /// Sessions already looked up, so that a request costs no round trip to the database for
+    /// its caller. Kept current by the notifications of ended sessions and renames; emptied
+    /// when notifications may have been lost; each entry is also dropped after SESSION_TTL.
+    struct CachedSession {
+        Player player;
+        std::chrono::steady_clock::time_point until;
+    };
+    static constexpr auto SESSION_TTL = std::chrono::seconds(60);
+    static constexpr std::size_t MAX_CACHED_SESSIONS = 100'000;
+    std::mutex sessionsMutex;
+    std::unordered_map<std::string, CachedSession> sessions;
+    /// Counts forgettings: a lookup that saw one happen meanwhile does not cache its answer.
+    std::uint64_t forgotten = 0;
+
+    std::optional<Player> cachedSession(const std::string& tokenHash, std::uint64_t& seen) {
+        std::lock_guard lock(sessionsMutex);
+        seen = forgotten;
+        const auto it = sessions.find(tokenHash);
+        if (it == sessions.end() || it->second.until < std::chrono::steady_clock::now()) {
+            return std::nullopt;
+        }
+        return it->second.player;
+    }
+    void cacheSession(const std::string& tokenHash, const Player& p, std::uint64_t seen) {
+        std::lock_guard lock(sessionsMutex);
+        if (seen != forgotten) {
+            return;
+        }
+        if (sessions.size() >= MAX_CACHED_SESSIONS) {
+            sessions.clear();
+        }
+        sessions[tokenHash] = {p, std::chrono::steady_clock::now() + SESSION_TTL};
+    }
+    /// Forgets the cached sessions that match.
+    template <class Match>
+    void forgetSessions(Match match) {
+        std::lock_guard lock(sessionsMutex);
+        ++forgotten;
+        std::erase_if(sessions, [&](const auto& item) { return match(item.second); });
+    }
+    void forgetSession(const std::string& tokenHash) {
+        std::lock_guard lock(sessionsMutex);
+        ++forgotten;
+        sessions.erase(tokenHash);
+    }
+
+    /// Sessions a write of this instance ended: the notifications bring the same, but forgotten
+    /// here this instance refuses them at once.
+    void forgetEnded(const pqxx::result& ended) {
+        for (const pqxx::row& r : ended) {
+            forgetSession(r[0].as<std::string>());
+        }
+    }
+
     std::atomic<bool> stopping{false};
     /// A bulk write was notified: the listener loads every score once its wait returns.
     bool reloadWanted = false;
@@ -362,8 +422,10 @@ struct PostgresStore::Impl {
         h = Held{change.key.score, change.key.reachedMs, change.version, row};
     }
 
-    /// A rename reaches every entry of the player that holds an older name.
+    /// A rename reaches every entry of the player that holds an older name, and the player's
+    /// cached sessions (they name the player).
     void rename(const std::string& playerId, const std::string& name, std::int64_t nameVersion) {
+        forgetSessions([&](const CachedSession& s) { return s.player.id == playerId; });
         const RankKey id = RankKey::of(0, 0, playerId);
         const auto named = std::make_shared<const RankRow>(RankRow{name, "", "", nameVersion});
         std::lock_guard lock(applyMutex);
@@ -433,6 +495,10 @@ struct PostgresStore::Impl {
                 rename(a[1].get<std::string>(), a[2].get<std::string>(), a[3].get<std::int64_t>());
                 return;
             }
+            if (kind == "x" && a.size() == 2) {
+                forgetSession(a[1].get<std::string>());
+                return;
+            }
         } catch (const std::exception&) {
             // fall through to the warning
         }
@@ -453,6 +519,8 @@ struct PostgresStore::Impl {
             n.exec("SET application_name = 'sprint-board listener'");
         }
         receiver = std::make_unique<Receiver>(*listenConnection, *this);
+        // What happened while no one listened is unknown: sessions are looked up anew.
+        forgetSessions([](const CachedSession&) { return true; });
         load(*listenConnection);
     }
 
@@ -527,15 +595,21 @@ Player PostgresStore::signIn(const std::string& deviceHash, const std::string& t
             playerId = w.exec_prepared1("device_player", deviceHash)[0].as<std::string>();
         }
         w.exec_prepared("insert_session", tokenHash, playerId, deviceHash);
-        w.exec_prepared("prune_sessions", deviceHash, MAX_SESSIONS_PER_DEVICE);
+        const pqxx::result pruned =
+            w.exec_prepared("prune_sessions", deviceHash, MAX_SESSIONS_PER_DEVICE);
         const pqxx::row p = w.exec_prepared1("player", playerId);
         w.commit();
+        impl_->forgetEnded(pruned);
         return Player{p[0].as<std::string>(), p[1].as<std::string>()};
     });
 }
 
 std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHash) {
-    return impl_->pool.with([&](pqxx::connection& c) -> std::optional<Player> {
+    std::uint64_t seen = 0;
+    if (auto cached = impl_->cachedSession(tokenHash, seen)) {
+        return cached;
+    }
+    auto found = impl_->pool.with([&](pqxx::connection& c) -> std::optional<Player> {
         pqxx::nontransaction n(c);
         const pqxx::result r = n.exec_prepared("session_player", tokenHash);
         if (r.empty()) {
@@ -543,6 +617,10 @@ std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHa
         }
         return Player{r[0][0].as<std::string>(), r[0][1].as<std::string>()};
     });
+    if (found) {
+        impl_->cacheSession(tokenHash, *found, seen);
+    }
+    return found;
 }
 
 void PostgresStore::setDisplayName(const std::string& playerId, const std::string& displayName) {
@@ -726,8 +804,9 @@ UnlinkResult PostgresStore::unlinkDevice(const std::string& playerId,
             return UnlinkResult::NotYours;
         }
         w.exec_prepared("delete_device", deviceHash);
-        w.exec_prepared("delete_sessions", deviceHash);
+        const pqxx::result ended = w.exec_prepared("delete_sessions", deviceHash);
         w.commit();
+        impl_->forgetEnded(ended);
         return UnlinkResult::Unlinked;
     });
 }

@@ -188,6 +188,23 @@ TEST_P(StoreInstances, ARenameOnOneIsOnTheOthersPagesWithinASecond) {
     }
 }
 
+TEST_P(StoreInstances, ASessionEndedThroughOneIsRefusedByTheOtherWithinASecond) {
+    const Signed a = signIn("device-a");
+    httplib::Client other("127.0.0.1", otherPort_);
+    const httplib::Headers auth{{"Authorization", "Bearer " + a.token}};
+    // The other instance has looked the session up (and may keep it) before it ends.
+    ASSERT_EQ(other.Get("/v1/friends", auth)->status, 200);
+    ASSERT_EQ(request("DELETE", "/v1/me/devices/device-a", a.token).status, 200);
+    EXPECT_EQ(get("/v1/friends", a.token).status, 401) << "at once on the instance that ended it";
+    int status = 0;
+    for (auto until = std::chrono::steady_clock::now() + 1s;
+         std::chrono::steady_clock::now() < until && status != 401;
+         std::this_thread::sleep_for(5ms)) {
+        status = other.Get("/v1/friends", auth)->status;
+    }
+    EXPECT_EQ(status, 401);
+}
+
 TEST_P(StoreInstances, ALostNotificationConnectionIsMadeAgainAndCatchesUp) {
     const Signed a = signIn("device-a"), b = signIn("device-b");
     {
