@@ -17,6 +17,7 @@
 
 #include "server/board_keys.h"
 #include "server/rank_index.h"
+#include "server/session_cache.h"
 
 namespace board {
 namespace {
@@ -334,57 +335,15 @@ struct PostgresStore::Impl {
     std::mutex applyMutex;
     std::unordered_map<Slot, Held, SlotHash> held;
 
-    /// Sessions already looked up, so that a request costs no round trip to the database for
-    /// its caller. Kept current by the notifications of ended sessions and renames; emptied
-    /// when notifications may have been lost; each entry is also dropped after SESSION_TTL.
-    struct CachedSession {
-        Player player;
-        std::chrono::steady_clock::time_point until;
-    };
-    static constexpr auto SESSION_TTL = std::chrono::seconds(60);
-    static constexpr std::size_t MAX_CACHED_SESSIONS = 100'000;
-    std::mutex sessionsMutex;
-    std::unordered_map<std::string, CachedSession> sessions;
-    /// Counts forgettings: a lookup that saw one happen meanwhile does not cache its answer.
-    std::uint64_t forgotten = 0;
-
-    std::optional<Player> cachedSession(const std::string& tokenHash, std::uint64_t& seen) {
-        std::lock_guard lock(sessionsMutex);
-        seen = forgotten;
-        const auto it = sessions.find(tokenHash);
-        if (it == sessions.end() || it->second.until < std::chrono::steady_clock::now()) {
-            return std::nullopt;
-        }
-        return it->second.player;
-    }
-    void cacheSession(const std::string& tokenHash, const Player& p, std::uint64_t seen) {
-        std::lock_guard lock(sessionsMutex);
-        if (seen != forgotten) {
-            return;
-        }
-        if (sessions.size() >= MAX_CACHED_SESSIONS) {
-            sessions.clear();
-        }
-        sessions[tokenHash] = {p, std::chrono::steady_clock::now() + SESSION_TTL};
-    }
-    /// Forgets the cached sessions that match.
-    template <class Match>
-    void forgetSessions(Match match) {
-        std::lock_guard lock(sessionsMutex);
-        ++forgotten;
-        std::erase_if(sessions, [&](const auto& item) { return match(item.second); });
-    }
-    void forgetSession(const std::string& tokenHash) {
-        std::lock_guard lock(sessionsMutex);
-        ++forgotten;
-        sessions.erase(tokenHash);
-    }
+    /// Kept current by the notifications of ended sessions and renames; emptied when
+    /// notifications may have been lost.
+    SessionCache sessions;
 
     /// Sessions a write of this instance ended: the notifications bring the same, but forgotten
     /// here this instance refuses them at once.
     void forgetEnded(const pqxx::result& ended) {
         for (const pqxx::row& r : ended) {
-            forgetSession(r[0].as<std::string>());
+            sessions.forget(r[0].as<std::string>());
         }
     }
 
@@ -425,7 +384,7 @@ struct PostgresStore::Impl {
     /// A rename reaches every entry of the player that holds an older name, and the player's
     /// cached sessions (they name the player).
     void rename(const std::string& playerId, const std::string& name, std::int64_t nameVersion) {
-        forgetSessions([&](const CachedSession& s) { return s.player.id == playerId; });
+        sessions.forgetPlayer(playerId);
         const RankKey id = RankKey::of(0, 0, playerId);
         const auto named = std::make_shared<const RankRow>(RankRow{name, "", "", nameVersion});
         std::lock_guard lock(applyMutex);
@@ -496,7 +455,7 @@ struct PostgresStore::Impl {
                 return;
             }
             if (kind == "x" && a.size() == 2) {
-                forgetSession(a[1].get<std::string>());
+                sessions.forget(a[1].get<std::string>());
                 return;
             }
         } catch (const std::exception&) {
@@ -520,7 +479,7 @@ struct PostgresStore::Impl {
         }
         receiver = std::make_unique<Receiver>(*listenConnection, *this);
         // What happened while no one listened is unknown: sessions are looked up anew.
-        forgetSessions([](const CachedSession&) { return true; });
+        sessions.forgetAll();
         load(*listenConnection);
     }
 
@@ -606,7 +565,7 @@ Player PostgresStore::signIn(const std::string& deviceHash, const std::string& t
 
 std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHash) {
     std::uint64_t seen = 0;
-    if (auto cached = impl_->cachedSession(tokenHash, seen)) {
+    if (auto cached = impl_->sessions.find(tokenHash, seen)) {
         return cached;
     }
     auto found = impl_->pool.with([&](pqxx::connection& c) -> std::optional<Player> {
@@ -618,7 +577,7 @@ std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHa
         return Player{r[0][0].as<std::string>(), r[0][1].as<std::string>()};
     });
     if (found) {
-        impl_->cacheSession(tokenHash, *found, seen);
+        impl_->sessions.remember(tokenHash, *found, seen);
     }
     return found;
 }

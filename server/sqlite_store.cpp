@@ -4,6 +4,7 @@
 
 #include "server/board_keys.h"
 #include "server/rank_index.h"
+#include "server/session_cache.h"
 
 #include <array>
 #include <condition_variable>
@@ -268,6 +269,14 @@ std::optional<std::pair<RankKey, std::shared_ptr<const RankRow>>> rankedRow(
 struct SqliteStore::Impl {
     bool inMemory = false;
     RankIndex ranks;
+    /// Sessions ended by a write are forgotten once it has committed.
+    SessionCache sessions;
+
+    void forgetEnded(const std::vector<std::string>& ended) {
+        for (const std::string& tokenHash : ended) {
+            sessions.forget(tokenHash);
+        }
+    }
     std::unique_ptr<Connection> writer;
     std::mutex writerMutex;
     std::vector<std::unique_ptr<Connection>> readers;
@@ -392,13 +401,17 @@ Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tok
             .run();
         // Every game start signs in anew: only the newest sessions of a device stay valid,
         // so the table does not grow with every start. created_ms rises strictly per device.
-        c.prepare(
-             "DELETE FROM sessions WHERE device_hash = ?1 AND token_hash NOT IN "
-             "(SELECT token_hash FROM sessions WHERE device_hash = ?1 "
-             "ORDER BY created_ms DESC LIMIT ?2)")
-            .bind(1, deviceHash)
-            .bind(2, std::int64_t{MAX_SESSIONS_PER_DEVICE})
-            .run();
+        std::vector<std::string> ended;
+        {
+            auto pruned = c.prepare(
+                "DELETE FROM sessions WHERE device_hash = ?1 AND token_hash NOT IN "
+                "(SELECT token_hash FROM sessions WHERE device_hash = ?1 "
+                "ORDER BY created_ms DESC LIMIT ?2) RETURNING token_hash");
+            pruned.bind(1, deviceHash).bind(2, std::int64_t{MAX_SESSIONS_PER_DEVICE});
+            while (pruned.step()) {
+                ended.push_back(pruned.text(0));
+            }
+        }
         Player p{playerId, ""};
         {
             auto s = c.prepare("SELECT display_name FROM players WHERE id = ?1");
@@ -408,12 +421,17 @@ Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tok
             }
         }
         t.commit();
+        impl_->forgetEnded(ended);
         return p;
     });
 }
 
 std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash) {
-    return impl_->read([&](Connection& c) -> std::optional<Player> {
+    std::uint64_t seen = 0;
+    if (auto cached = impl_->sessions.find(tokenHash, seen)) {
+        return cached;
+    }
+    auto found = impl_->read([&](Connection& c) -> std::optional<Player> {
         auto s = c.prepare(
             "SELECT p.id, p.display_name FROM sessions s JOIN players p ON p.id = s.player_id "
             "WHERE s.token_hash = ?1");
@@ -423,6 +441,10 @@ std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash
         }
         return Player{s.text(0), s.text(1)};
     });
+    if (found) {
+        impl_->sessions.remember(tokenHash, *found, seen);
+    }
+    return found;
 }
 
 void SqliteStore::setDisplayName(const std::string& playerId, const std::string& displayName) {
@@ -431,6 +453,7 @@ void SqliteStore::setDisplayName(const std::string& playerId, const std::string&
             .bind(1, playerId)
             .bind(2, displayName)
             .run();
+        impl_->sessions.forgetPlayer(playerId);  // they name the player
         // Under the writer's lock: no write of the player's entries comes in between.
         for (int board : impl_->ranks.boards()) {
             if (auto ranked = rankedRow(c, board, playerId)) {
@@ -624,8 +647,17 @@ UnlinkResult SqliteStore::unlinkDevice(const std::string& playerId, const std::s
             return UnlinkResult::NotYours;
         }
         c.prepare("DELETE FROM devices WHERE device_hash = ?1").bind(1, deviceHash).run();
-        c.prepare("DELETE FROM sessions WHERE device_hash = ?1").bind(1, deviceHash).run();
+        std::vector<std::string> ended;
+        {
+            auto gone =
+                c.prepare("DELETE FROM sessions WHERE device_hash = ?1 RETURNING token_hash");
+            gone.bind(1, deviceHash);
+            while (gone.step()) {
+                ended.push_back(gone.text(0));
+            }
+        }
         t.commit();
+        impl_->forgetEnded(ended);
         return UnlinkResult::Unlinked;
     });
 }
@@ -683,6 +715,7 @@ void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowM
             }
         }
         t.commit();
+        impl_->sessions.forgetAll();  // a seed may give a token to another player
         impl_->apply(moves);
         return 0;
     });

@@ -33,6 +33,8 @@ TEST_P(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
     std::vector<Signed> sessions;
     for (int i = 0; i < LeaderboardStore::MAX_SESSIONS_PER_DEVICE + 2; ++i) {
         sessions.push_back(signIn("device-a"));
+        // Used while it is valid: a service that remembers sessions must forget it once ended.
+        EXPECT_EQ(get("/v1/friends", sessions.back().token).status, 200);
     }
     const Signed other = signIn("device-b");
     for (std::size_t i = 0; i < sessions.size(); ++i) {
