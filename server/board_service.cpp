@@ -20,8 +20,10 @@
 #include "game/sim/run_verifier.h"
 #include "server/board_keys.h"
 #include "server/leaderboard_store.h"
+#include "server/page_json.h"
 #include "server/points_recount.h"
 #include "server/rate_limiter.h"
+#include "server/request_router.h"
 #include "server/run_verification.h"
 #include "server/session_token.h"
 #include "server/upload_check.h"
@@ -141,7 +143,8 @@ struct BoardService::Impl {
     RunVerification* verification;
     RateLimiter sessionLimiter;
     RateLimiter deviceLimiter;
-    httplib::Server http;
+    RequestRouter http;
+    HttpReactor reactor;
     std::thread thread;
 
     Impl(LeaderboardStore& s, ServiceLimits l, std::shared_ptr<spdlog::logger> lg,
@@ -151,18 +154,21 @@ struct BoardService::Impl {
           log(lg ? std::move(lg) : spdlog::default_logger()),
           verification(v),
           sessionLimiter(l.ratePerSecond, l.rateBurst),
-          deviceLimiter(l.ratePerSecond, l.rateBurst) {
+          deviceLimiter(l.ratePerSecond, l.rateBurst),
+          reactor([this](std::string_view request, const PeerAddress& peer,
+                         bool last) { return http.answer(request, peer, last); },
+                  l.connections) {
         configure();
         routes();
     }
 
     void configure() {
-        const int threads = std::max(1, limits.threads);
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        http.set_tcp_nodelay(true);
-        http.set_keep_alive_max_count(1'000'000);
-        http.set_keep_alive_timeout(5);
-        http.set_payload_max_length(limits.maxBody);
+        // The reactor enforces these; the router's answers announce them.
+        const ConnectionLimits& c = limits.connections;
+        http.set_keep_alive_max_count(static_cast<std::size_t>(c.maxRequestsPerConnection));
+        http.set_keep_alive_timeout(
+            std::chrono::duration_cast<std::chrono::seconds>(c.idleTimeout).count());
+        http.set_payload_max_length(c.maxBody);
         http.set_error_handler([](const Request&, Response& res) {
             if (!res.body.empty()) {
                 return;
@@ -463,11 +469,16 @@ struct BoardService::Impl {
         const auto entries =
             store.page(BoardKeys::view(*board), *start, static_cast<int>(*count),
                        *friendsOnly ? std::optional<std::string>(caller->id) : std::nullopt);
-        json list = json::array();
-        for (const Entry& e : entries) {
-            list.push_back(boardEntryJson(*board, e));
+        if (BoardKeys::isRaceEvent(*board)) {
+            std::vector<std::optional<float>> reactions;
+            reactions.reserve(entries.size());
+            for (const Entry& e : entries) {
+                reactions.push_back(reactionOf(*board, e));
+            }
+            res.set_content(PageJson::entries(entries, &reactions), "application/json");
+        } else {
+            res.set_content(PageJson::entries(entries), "application/json");
         }
-        sendJson(res, {{"entries", std::move(list)}});
     }
 
     /// An entry as sent; a time entry also gives the reaction of its run (null: never pressed,
@@ -475,11 +486,16 @@ struct BoardService::Impl {
     json boardEntryJson(int board, const Entry& e) {
         json j = entryJson(e);
         if (BoardKeys::isRaceEvent(board)) {
-            const auto text = store.playerData(e.playerId, BoardKeys::reactionTimeKey(board));
-            const auto seconds = text ? engine::parseFloat(*text) : std::nullopt;
+            const std::optional<float> seconds = reactionOf(board, e);
             j["reaction_time"] = seconds ? json(*seconds) : json(nullptr);
         }
         return j;
+    }
+
+    /// The reaction of the run behind a race board's entry, as stored beside its time.
+    std::optional<float> reactionOf(int board, const Entry& e) {
+        const auto text = store.playerData(e.playerId, BoardKeys::reactionTimeKey(board));
+        return text ? engine::parseFloat(*text) : std::nullopt;
     }
 
     void entry(const Request& req, Response& res) {
@@ -591,14 +607,11 @@ BoardService::~BoardService() {
 }
 
 int BoardService::bind(const std::string& host, int port) {
-    if (port == 0) {
-        return impl_->http.bind_to_any_port(host);
-    }
-    return impl_->http.bind_to_port(host, port) ? port : -1;
+    return impl_->reactor.bind(host, port);
 }
 
 void BoardService::listen() {
-    impl_->http.listen_after_bind();
+    impl_->reactor.run();
 }
 
 int BoardService::start(const std::string& host, int port) {
@@ -608,7 +621,7 @@ int BoardService::start(const std::string& host, int port) {
     }
     impl_->thread = std::thread([this] { listen(); });
     // The socket already queues connections, but stop() only reaches a running server.
-    while (!impl_->http.is_running()) {
+    while (!impl_->reactor.running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return bound;
@@ -639,7 +652,7 @@ BoardService::Answer BoardService::serveWrite(std::string_view route, const std:
 }
 
 void BoardService::stop() {
-    impl_->http.stop();
+    impl_->reactor.stop();
     if (impl_->thread.joinable()) {
         impl_->thread.join();
     }

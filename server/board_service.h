@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/http_reactor.h"
+
 namespace spdlog {
 class logger;
 }
@@ -16,19 +18,17 @@ class RunVerification;
 
 /// Limits of the service; the defaults are the production ones.
 struct ServiceLimits {
-    /// Largest request body in bytes (a 90 s run is about 450 KB of text).
-    std::size_t maxBody = 1 << 20;
+    /// Time-outs, keep-alive, body size, workers and their queue.
+    ConnectionLimits connections;
     /// Sustained requests per second and burst, per session token (and per device for
     /// sign-ins).
     double ratePerSecond = 20;
     double rateBurst = 60;
-    /// Worker threads: one serves one keep-alive connection at a time.
-    int threads = 64;
     /// Most entries a page request may ask for.
     int maxPageCount = 100;
 };
 
-/// The leaderboard service's HTTP/JSON API on cpp-httplib:
+/// The leaderboard service's HTTP/JSON API, cpp-httplib's routes served by an HttpReactor:
 ///   POST   /v1/login {"device_id"}              -> {"player_id", "display_name", "token"}
 ///   PUT    /v1/me/display-name {"display_name"} -> {"player_id", "display_name"}
 ///   POST   /v1/scores {"package", "sim_version", "lane", "frames"}
@@ -42,8 +42,8 @@ struct ServiceLimits {
 ///   GET    /v1/health                            -> {"ok": true}
 /// An entry is {"player_id", "place" (0-based), "display_name", "score", "racer_name", "date"}.
 /// All but login and health need "Authorization: Bearer TOKEN". Errors are {"error": "..."}
-/// with 400, 401, 403, 404, 413, 422 or 429. Write bodies may name "player_id": it must be the
-/// caller's (403 otherwise).
+/// with 400, 401, 403, 404, 413, 422 or 429 (and from the reactor 408, 411, 431 or 503). Write
+/// bodies may name "player_id": it must be the caller's (403 otherwise).
 ///
 /// An uploaded run is raced again by `verification` before its time is stored: it must come
 /// from a game of this race simulation version, name its lane and carry its frames, and it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,14 +42,31 @@ struct ScoreWrite {
     std::vector<std::pair<std::string, std::string>> data;
 };
 
+/// A player made directly in the store, for seeding load tests: signed in once with
+/// tokenHash (when not empty) and holding score on one board.
+struct SeedPlayer {
+    std::string id;
+    std::string displayName;
+    std::string deviceHash;
+    std::string tokenHash;
+    int board = 0;
+    std::int64_t score = 0;
+    /// Player data (key, value) written beside the score.
+    std::vector<std::pair<std::string, std::string>> data;
+};
+
 /// Outcome of unlinking a device from a player.
 enum class UnlinkResult { Unlinked, NotFound, NotYours };
 
 /// The service's storage. Every operation is atomic and safe to call from many threads at
 /// once. Secrets (session tokens, device ids) arrive here already hashed. Ranking: higher score
-/// first; equal scores by who reached it first, then by player id.
+/// first; equal scores by who reached it first, then by player id. Player ids are at most 16
+/// characters (the service makes 16 hex digits).
 class LeaderboardStore {
   public:
+    /// Sessions a device keeps: a sign-in beyond them ends the oldest.
+    static constexpr int MAX_SESSIONS_PER_DEVICE = 5;
+
     virtual ~LeaderboardStore() = default;
 
     /// Signs a device in, creating its player on first use, and records a new session under
@@ -85,6 +103,15 @@ class LeaderboardStore {
     /// Removes the device's link to playerId and ends the sessions it signed in.
     virtual UnlinkResult unlinkDevice(const std::string& playerId,
                                       const std::string& deviceHash) = 0;
+
+    /// Writes many players at once (load-test seeding), replacing any of the same ids.
+    virtual void seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs) = 0;
 };
+
+/// The store a --db value names: a "postgresql://" (or "postgres://") URL opens PostgreSQL,
+/// anything else is the path of a SQLite file. connections is how many requests the store
+/// serves at once. Throws std::runtime_error when the store cannot be opened or its schema is
+/// newer than this build knows.
+std::unique_ptr<LeaderboardStore> openLeaderboardStore(const std::string& db, int connections);
 
 }  // namespace board

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "server/board_keys.h"
+#include "server/rank_index.h"
+#include "server/session_cache.h"
+
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -12,7 +17,11 @@
 namespace board {
 namespace {
 
-constexpr const char* SCHEMA = R"sql(
+// The schema, one step per version; a store records the steps it has run in PRAGMA
+// user_version. A shipped step is never edited: a change is a new step.
+constexpr std::array<const char*, 2> MIGRATIONS = {
+    // 1: the first layout (IF NOT EXISTS: stores made before versions were kept are adopted).
+    R"sql(
 CREATE TABLE IF NOT EXISTS players(
   id TEXT PRIMARY KEY, display_name TEXT NOT NULL, created_ms INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS devices(
@@ -30,7 +39,19 @@ CREATE TABLE IF NOT EXISTS player_data(
 CREATE TABLE IF NOT EXISTS friends(
   player_id TEXT NOT NULL, friend_id TEXT NOT NULL, PRIMARY KEY(player_id, friend_id))
   WITHOUT ROWID;
-)sql";
+)sql",
+    // 2: player data clustered by (player, key): a page row's data is one lookup, not an index
+    // probe and a row fetch. Places come from the rank index, so scores_ranked only serves the
+    // friends boards and the index load.
+    R"sql(
+CREATE TABLE player_data_by_player(
+  player_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(player_id, key))
+  WITHOUT ROWID;
+INSERT INTO player_data_by_player SELECT player_id, key, value FROM player_data;
+DROP TABLE player_data;
+ALTER TABLE player_data_by_player RENAME TO player_data;
+)sql",
+};
 
 // An entry's columns: player id, display name, score, racer name, date, reached_ms.
 constexpr const char* ENTRY_COLUMNS = R"sql(
@@ -109,8 +130,10 @@ class Connection {
             throw std::runtime_error("cannot open the leaderboard store " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 5000);
-        // Reads go through one shared mapping of the file instead of a copy per connection.
-        exec("PRAGMA mmap_size=1073741824");
+        // No memory mapping: mapped pages stay resident in the process however large the file
+        // grows. A bounded page cache per connection, the rest served by the system's cache.
+        exec("PRAGMA mmap_size=0");
+        exec("PRAGMA cache_size=-4096");
     }
     ~Connection() {
         for (auto& [sql, stmt] : cache_) {
@@ -174,10 +197,86 @@ Entry readEntry(const Statement& s, std::int64_t place) {
     return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
 }
 
+/// Runs the schema steps the store has not run yet, all in one transaction, so that a store
+/// is at one version or the one before, and two services opening it at once run each step
+/// once.
+void migrate(Connection& c) {
+    Transaction t(c);
+    int version = 0;
+    {
+        auto s = c.prepare("PRAGMA user_version");
+        if (s.step()) {
+            version = static_cast<int>(s.int64(0));
+        }
+    }
+    const int known = static_cast<int>(MIGRATIONS.size());
+    if (version > known) {
+        throw std::runtime_error("the leaderboard store has schema version " +
+                                 std::to_string(version) + ", newer than this service's " +
+                                 std::to_string(known));
+    }
+    for (int v = version; v < known; ++v) {
+        c.exec(MIGRATIONS[static_cast<std::size_t>(v)]);
+    }
+    c.exec(("PRAGMA user_version=" + std::to_string(known)).c_str());
+    t.commit();
+}
+
+/// A best score that moved: applied to the rank index once its transaction is committed,
+/// with what a page shows of it.
+struct RankMove {
+    int board = 0;
+    std::optional<RankKey> before;
+    RankKey after;
+    std::shared_ptr<const RankRow> row;
+};
+
+/// The row a page shows of an entry read by ENTRY_COLUMNS.
+std::shared_ptr<const RankRow> rowOf(const Statement& s) {
+    return std::make_shared<const RankRow>(RankRow{s.text(1), s.text(3), s.text(4)});
+}
+
+/// The player's current key on a board, if they have a score there.
+std::optional<RankKey> currentKey(Connection& c, int board, const std::string& playerId) {
+    auto s = c.prepare("SELECT score, reached_ms FROM scores WHERE board = ?1 AND player_id = ?2");
+    s.bind(1, std::int64_t{board}).bind(2, playerId);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return RankKey::of(s.int64(0), s.int64(1), playerId);
+}
+
+constexpr const char* ENTRY_OF_PLAYER = "WHERE s.board = ?1 AND s.player_id = ?4";
+
+/// A player's entry on a board as the rank index holds it, read from the store.
+std::optional<std::pair<RankKey, std::shared_ptr<const RankRow>>> rankedRow(
+    Connection& c, int board, const std::string& playerId) {
+    static const std::string sql = std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER;
+    const BoardView view = BoardKeys::view(board);
+    auto s = c.prepare(sql);
+    s.bind(1, std::int64_t{board})
+        .bind(2, view.racerNameKey)
+        .bind(3, view.dateKey)
+        .bind(4, playerId);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return std::pair{RankKey::of(s.int64(2), s.int64(5), playerId), rowOf(s)};
+}
+
 }  // namespace
 
 struct SqliteStore::Impl {
     bool inMemory = false;
+    RankIndex ranks;
+    /// Sessions ended by a write are forgotten once it has committed.
+    SessionCache sessions;
+
+    void forgetEnded(const std::vector<std::string>& ended) {
+        for (const std::string& tokenHash : ended) {
+            sessions.forget(tokenHash);
+        }
+    }
     std::unique_ptr<Connection> writer;
     std::mutex writerMutex;
     std::vector<std::unique_ptr<Connection>> readers;
@@ -189,6 +288,31 @@ struct SqliteStore::Impl {
     auto write(F&& f) {
         std::lock_guard lock(writerMutex);
         return f(*writer);
+    }
+
+    /// Called under the writer's lock, so the index moves in the order of the commits.
+    void apply(const std::vector<RankMove>& moves) {
+        for (const RankMove& m : moves) {
+            ranks.replace(m.board, m.before, m.after, m.row);
+        }
+    }
+
+    /// Every entry with its row: pages are then read from memory.
+    void loadRanks() {
+        std::vector<int> boards;
+        auto b = writer->prepare("SELECT DISTINCT board FROM scores");
+        while (b.step()) {
+            boards.push_back(static_cast<int>(b.int64(0)));
+        }
+        for (int board : boards) {
+            const BoardView view = BoardKeys::view(board);
+            auto s = writer->prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1");
+            s.bind(1, std::int64_t{board}).bind(2, view.racerNameKey).bind(3, view.dateKey);
+            while (s.step()) {
+                ranks.replace(board, std::nullopt, RankKey::of(s.int64(2), s.int64(5), s.text(0)),
+                              rowOf(s));
+            }
+        }
     }
 
     template <class F>
@@ -226,7 +350,8 @@ SqliteStore::SqliteStore(const std::string& path, int readConnections)
         impl_->writer->exec("PRAGMA journal_mode=WAL");
     }
     impl_->writer->exec("PRAGMA synchronous=NORMAL");
-    impl_->writer->exec(SCHEMA);
+    migrate(*impl_->writer);
+    impl_->loadRanks();
     if (!impl_->inMemory) {
         for (int i = 0; i < std::max(1, readConnections); ++i) {
             impl_->readers.push_back(std::make_unique<Connection>(path));
@@ -236,6 +361,10 @@ SqliteStore::SqliteStore(const std::string& path, int readConnections)
 }
 
 SqliteStore::~SqliteStore() = default;
+
+int SqliteStore::schemaVersion() {
+    return static_cast<int>(MIGRATIONS.size());
+}
 
 Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tokenHash,
                            const std::string& newPlayerId, const std::string& newDisplayName) {
@@ -272,13 +401,17 @@ Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tok
             .run();
         // Every game start signs in anew: only the newest sessions of a device stay valid,
         // so the table does not grow with every start. created_ms rises strictly per device.
-        c.prepare(
-             "DELETE FROM sessions WHERE device_hash = ?1 AND token_hash NOT IN "
-             "(SELECT token_hash FROM sessions WHERE device_hash = ?1 "
-             "ORDER BY created_ms DESC LIMIT ?2)")
-            .bind(1, deviceHash)
-            .bind(2, std::int64_t{MAX_SESSIONS_PER_DEVICE})
-            .run();
+        std::vector<std::string> ended;
+        {
+            auto pruned = c.prepare(
+                "DELETE FROM sessions WHERE device_hash = ?1 AND token_hash NOT IN "
+                "(SELECT token_hash FROM sessions WHERE device_hash = ?1 "
+                "ORDER BY created_ms DESC LIMIT ?2) RETURNING token_hash");
+            pruned.bind(1, deviceHash).bind(2, std::int64_t{MAX_SESSIONS_PER_DEVICE});
+            while (pruned.step()) {
+                ended.push_back(pruned.text(0));
+            }
+        }
         Player p{playerId, ""};
         {
             auto s = c.prepare("SELECT display_name FROM players WHERE id = ?1");
@@ -288,12 +421,17 @@ Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tok
             }
         }
         t.commit();
+        impl_->forgetEnded(ended);
         return p;
     });
 }
 
 std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash) {
-    return impl_->read([&](Connection& c) -> std::optional<Player> {
+    std::uint64_t seen = 0;
+    if (auto cached = impl_->sessions.find(tokenHash, seen)) {
+        return cached;
+    }
+    auto found = impl_->read([&](Connection& c) -> std::optional<Player> {
         auto s = c.prepare(
             "SELECT p.id, p.display_name FROM sessions s JOIN players p ON p.id = s.player_id "
             "WHERE s.token_hash = ?1");
@@ -303,6 +441,10 @@ std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash
         }
         return Player{s.text(0), s.text(1)};
     });
+    if (found) {
+        impl_->sessions.remember(tokenHash, *found, seen);
+    }
+    return found;
 }
 
 void SqliteStore::setDisplayName(const std::string& playerId, const std::string& displayName) {
@@ -311,6 +453,13 @@ void SqliteStore::setDisplayName(const std::string& playerId, const std::string&
             .bind(1, playerId)
             .bind(2, displayName)
             .run();
+        impl_->sessions.forgetPlayer(playerId);  // they name the player
+        // Under the writer's lock: no write of the player's entries comes in between.
+        for (int board : impl_->ranks.boards()) {
+            if (auto ranked = rankedRow(c, board, playerId)) {
+                impl_->ranks.setRow(board, ranked->first, std::move(ranked->second));
+            }
+        }
         return 0;
     });
 }
@@ -329,15 +478,13 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
     return impl_->write([&](Connection& c) {
         Transaction t(c);
         std::vector<bool> improved;
+        std::vector<RankMove> moves;
         for (const ScoreWrite& w : writes) {
-            bool better = true;
-            {
-                auto s = c.prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
-                s.bind(1, std::int64_t{w.board}).bind(2, playerId);
-                if (s.step()) {
-                    better = w.score > s.int64(0);
-                }
-            }
+            RankMove move{w.board,
+                          currentKey(c, w.board, playerId),
+                          RankKey::of(w.score, nowMs, playerId),
+                          {}};
+            const bool better = !move.before || w.score > move.before->score;
             improved.push_back(better);
             if (!better) {
                 continue;
@@ -360,8 +507,13 @@ std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
                     .bind(3, value)
                     .run();
             }
+            if (auto ranked = rankedRow(c, w.board, playerId)) {
+                move.row = std::move(ranked->second);
+            }
+            moves.push_back(std::move(move));
         }
         t.commit();
+        impl_->apply(moves);
         return improved;
     });
 }
@@ -379,34 +531,43 @@ std::optional<std::int64_t> SqliteStore::score(int board, const std::string& pla
 
 std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, int count,
                                      const std::optional<std::string>& friendsOf) {
+    if (friendsOf) {
+        return friendsPage(view, start, count, *friendsOf);
+    }
+    // The index holds the page: its players in O(log n) and what the page shows of them.
+    std::vector<Entry> out;
+    for (const RankedEntry& e : impl_->ranks.entries(view.board, start, count)) {
+        if (!e.row) {
+            continue;  // every entry of this store has its row
+        }
+        out.push_back(Entry{e.key.playerId(), start + static_cast<std::int64_t>(out.size()),
+                            e.row->displayName, e.key.score, e.row->racerName, e.row->date});
+    }
+    return out;
+}
+
+std::vector<Entry> SqliteStore::friendsPage(const BoardView& view, std::int64_t start, int count,
+                                            const std::string& playerId) {
+    // A player's friends are few: they are placed among themselves by the ranked index.
     return impl_->read([&](Connection& c) {
-        // The places are counted off the covering index alone; only the page's rows are
-        // joined with the players and their data.
-        std::string sql =
+        auto s = c.prepare(
             "SELECT s.player_id, p.display_name, s.score, "
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), "
             "''), "
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), "
             "'') "
-            "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 ";
-        if (friendsOf) {
-            sql +=
-                "AND (player_id = ?6 OR player_id IN "
-                "(SELECT friend_id FROM friends WHERE player_id = ?6)) ";
-        }
-        sql +=
+            "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 "
+            "AND (player_id = ?6 OR player_id IN "
+            "(SELECT friend_id FROM friends WHERE player_id = ?6)) "
             "ORDER BY score DESC, reached_ms, player_id LIMIT ?4 OFFSET ?5) s "
             "JOIN players p ON p.id = s.player_id "
-            "ORDER BY s.score DESC, s.reached_ms, s.player_id";
-        auto s = c.prepare(sql);
+            "ORDER BY s.score DESC, s.reached_ms, s.player_id");
         s.bind(1, std::int64_t{view.board})
             .bind(2, view.racerNameKey)
             .bind(3, view.dateKey)
             .bind(4, std::int64_t{count})
-            .bind(5, start);
-        if (friendsOf) {
-            s.bind(6, *friendsOf);
-        }
+            .bind(5, start)
+            .bind(6, playerId);
         std::vector<Entry> out;
         while (s.step()) {
             out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
@@ -416,31 +577,22 @@ std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, 
 }
 
 std::optional<Entry> SqliteStore::entry(const BoardView& view, const std::string& playerId) {
-    return impl_->read([&](Connection& c) -> std::optional<Entry> {
-        std::optional<Entry> e;
-        std::int64_t reached = 0;
-        {
-            auto s =
-                c.prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1 AND s.player_id = ?4");
-            s.bind(1, std::int64_t{view.board})
-                .bind(2, view.racerNameKey)
-                .bind(3, view.dateKey)
-                .bind(4, playerId);
-            if (!s.step()) {
-                return std::nullopt;
-            }
-            e = readEntry(s, 0);
-            reached = s.int64(5);
+    auto e = impl_->read([&](Connection& c) -> std::optional<std::pair<Entry, RankKey>> {
+        auto s = c.prepare(std::string(ENTRY_COLUMNS) + ENTRY_OF_PLAYER);
+        s.bind(1, std::int64_t{view.board})
+            .bind(2, view.racerNameKey)
+            .bind(3, view.dateKey)
+            .bind(4, playerId);
+        if (!s.step()) {
+            return std::nullopt;
         }
-        auto s = c.prepare(
-            "SELECT COUNT(*) FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND "
-            "(reached_ms < ?3 OR (reached_ms = ?3 AND player_id < ?4))))");
-        s.bind(1, std::int64_t{view.board}).bind(2, e->score).bind(3, reached).bind(4, playerId);
-        if (s.step()) {
-            e->place = s.int64(0);
-        }
-        return e;
+        return std::pair{readEntry(s, 0), RankKey::of(s.int64(2), s.int64(5), playerId)};
     });
+    if (!e) {
+        return std::nullopt;
+    }
+    e->first.place = impl_->ranks.placeOf(view.board, e->second);
+    return e->first;
 }
 
 std::optional<std::string> SqliteStore::playerData(const std::string& playerId,
@@ -495,8 +647,17 @@ UnlinkResult SqliteStore::unlinkDevice(const std::string& playerId, const std::s
             return UnlinkResult::NotYours;
         }
         c.prepare("DELETE FROM devices WHERE device_hash = ?1").bind(1, deviceHash).run();
-        c.prepare("DELETE FROM sessions WHERE device_hash = ?1").bind(1, deviceHash).run();
+        std::vector<std::string> ended;
+        {
+            auto gone =
+                c.prepare("DELETE FROM sessions WHERE device_hash = ?1 RETURNING token_hash");
+            gone.bind(1, deviceHash);
+            while (gone.step()) {
+                ended.push_back(gone.text(0));
+            }
+        }
         t.commit();
+        impl_->forgetEnded(ended);
         return UnlinkResult::Unlinked;
     });
 }
@@ -504,7 +665,10 @@ UnlinkResult SqliteStore::unlinkDevice(const std::string& playerId, const std::s
 void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
     impl_->write([&](Connection& c) {
         Transaction t(c);
+        std::vector<RankMove> moves;
         for (const SeedPlayer& p : players) {
+            moves.push_back(
+                {p.board, currentKey(c, p.board, p.id), RankKey::of(p.score, nowMs, p.id), {}});
             c.prepare(
                  "INSERT OR REPLACE INTO players(id, display_name, created_ms) "
                  "VALUES(?1, ?2, ?3)")
@@ -544,7 +708,15 @@ void SqliteStore::seed(const std::vector<SeedPlayer>& players, std::int64_t nowM
                     .run();
             }
         }
+        // Seeded players are new: the seeded board is the only one their rows are on.
+        for (RankMove& m : moves) {
+            if (auto ranked = rankedRow(c, m.board, m.after.playerId())) {
+                m.row = std::move(ranked->second);
+            }
+        }
         t.commit();
+        impl_->sessions.forgetAll();  // a seed may give a token to another player
+        impl_->apply(moves);
         return 0;
     });
 }

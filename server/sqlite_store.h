@@ -7,26 +7,12 @@
 
 namespace board {
 
-/// A player made directly in the store, for seeding load tests: signed in once with
-/// tokenHash (when not empty) and holding score on one board.
-struct SeedPlayer {
-    std::string id;
-    std::string displayName;
-    std::string deviceHash;
-    std::string tokenHash;
-    int board = 0;
-    std::int64_t score = 0;
-    /// Player data (key, value) written beside the score.
-    std::vector<std::pair<std::string, std::string>> data;
-};
-
 /// LeaderboardStore in one SQLite file (WAL, synchronous NORMAL). Readers use a pool of
 /// connections, writers one connection; every statement is parameterised and reset after use.
+/// Places come from a RankIndex loaded at open and moved on by this store's own writes, so
+/// one service process serves a file (several would not see each other's new places).
 class SqliteStore : public LeaderboardStore {
   public:
-    /// Sessions a device keeps: a sign-in beyond them ends the oldest.
-    static constexpr int MAX_SESSIONS_PER_DEVICE = 5;
-
     /// Opens (creating when absent) the database at path; ":memory:" keeps it in memory on a
     /// single connection. Throws std::runtime_error when the file cannot be opened as one.
     explicit SqliteStore(const std::string& path, int readConnections = 4);
@@ -52,10 +38,15 @@ class SqliteStore : public LeaderboardStore {
     std::vector<Player> friends(const std::string& playerId) override;
     UnlinkResult unlinkDevice(const std::string& playerId, const std::string& deviceHash) override;
 
-    /// Writes many players in one transaction (load-test seeding).
-    void seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs);
+    void seed(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override;
+
+    /// The newest schema version this build writes (PRAGMA user_version).
+    static int schemaVersion();
 
   private:
+    std::vector<Entry> friendsPage(const BoardView& view, std::int64_t start, int count,
+                                   const std::string& playerId);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -48,6 +48,24 @@ void LeaderboardEntryButtonController::init(engine::Ref<LeaderboardManager> _lbm
     // A score board has no ghost to fetch.
     if (!timeBoard && button)
         button->interactable = false;
+    if (const auto child = object().findChild(FRIEND_BUTTON)) {
+        friendButton = child->getComponent<engine::Button>();
+        child->setActive(lbm && lbm->canBefriend(pfid));
+    }
+}
+
+void LeaderboardEntryButtonController::addFriend() {
+    if (!lbm)
+        return;
+    startRoutine(FRIEND_ROUTINE, lbm->addFriend(selfRef<LeaderboardEntryButtonController>()));
+}
+
+void LeaderboardEntryButtonController::showBefriended() {
+    if (!friendButton)
+        return;
+    friendButton->interactable = false;
+    setChildText(*friendButton->gameObject(), "Text",
+                 std::string(LeaderboardManager::BEFRIENDED_LABEL));
 }
 
 void LeaderboardEntryButtonController::downloadRacer() {
@@ -66,6 +84,7 @@ void LeaderboardEntryButtonController::hideTooltip() {
 void LeaderboardEntryButtonController::remapRefs(const engine::RefRemap& remap) {
     remap.remap(button);
     remap.remap(image);
+    remap.remap(friendButton);
 }
 
 }  // namespace game

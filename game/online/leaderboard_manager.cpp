@@ -14,6 +14,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/text/split.h"
 #include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -76,6 +77,61 @@ void LeaderboardManager::onEnable() {
     setEmpty();
     if (tooltipController)
         tooltipController->hide();
+    if (const auto a = adapter(); a && displayNameInput)
+        displayNameInput->setTextWithoutNotify(a->thisUserDisplayName);
+}
+
+void LeaderboardManager::notice(std::string text) {
+    if (!tooltipController)
+        return;
+    tooltipController->setText(text);
+    tooltipController->show(NOTICE_SECONDS);
+}
+
+void LeaderboardManager::renameUser() {
+    if (!displayNameInput)
+        return;
+    startRoutine(RENAME_ROUTINE, renameRoutine(displayNameInput->text()));
+}
+
+engine::Routine LeaderboardManager::renameRoutine(std::string name) {
+    const engine::Ref<PlayFabManager> a = adapter();
+    if (!a)
+        co_return;
+    a->setUserDisplayName(name);
+    co_await engine::until([a] { return !a || a->displayNameSet || a->displayNameError; });
+    if (!a)
+        co_return;
+    if (a->displayNameSet) {
+        notice(std::string(RENAMED_TEXT) + a->thisUserDisplayName);
+        if (displayNameInput)
+            displayNameInput->setTextWithoutNotify(a->thisUserDisplayName);
+    } else {
+        notice(std::string(RENAME_FAILED_TEXT) + a->displayNameErrorText);
+    }
+}
+
+bool LeaderboardManager::canBefriend(const std::string& pfid) const {
+    const auto a = adapter();
+    return leaderboardMode == GLOBAL && a && a->loggedIn && pfid != a->thisUserPlayFabId;
+}
+
+engine::Routine LeaderboardManager::addFriend(engine::Ref<LeaderboardEntryButtonController> row) {
+    const engine::Ref<PlayFabManager> a = adapter();
+    if (!a || !row)
+        co_return;
+    const std::string name = row->userName;
+    a->addFriend(row->pfid);
+    co_await engine::until([a] { return !a || a->friendAdded || a->friendAddError; });
+    if (!a)
+        co_return;
+    if (a->friendAdded) {
+        notice(std::string(FRIEND_ADDED_TEXT) + name);
+        if (row)
+            row->showBefriended();
+    } else {
+        notice(std::string(FRIEND_FAILED_TEXT) + a->friendAddErrorText);
+    }
 }
 
 void LeaderboardManager::setLeaderboardMode(int mode) {
@@ -223,6 +279,12 @@ void LeaderboardManager::fillPage(int raceEvent, const std::string& page) {
             entry->button->onClick.addListener([entry] {
                 if (entry)
                     entry->downloadRacer();
+            });
+        }
+        if (entry->friendButton) {
+            entry->friendButton->onClick.addListener([entry] {
+                if (entry)
+                    entry->addFriend();
             });
         }
     }

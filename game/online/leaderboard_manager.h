@@ -12,18 +12,21 @@
 
 namespace engine {
 class Button;
+class InputField;
 class Text;
 }  // namespace engine
 
 namespace game {
 
 class GlobalController;
+class LeaderboardEntryButtonController;
 class PlayFabManager;
 class TooltipController;
 
 /// Runs the leaderboard screen: one board at a time, of all players or of friends, page by
 /// page of ten rows, the jump to the user's own page, and downloading a time row's racer as
-/// a saved ghost. All online work goes through the adapter (gc->playFabManager).
+/// a saved ghost; the user's display name on the service, and adding a row's player as a
+/// friend. All online work goes through the adapter (gc->playFabManager).
 class LeaderboardManager : public engine::Component {
   public:
     static constexpr int GLOBAL = 0;
@@ -39,6 +42,16 @@ class LeaderboardManager : public engine::Component {
     static constexpr float DOWNLOADED_SECONDS = 3.0f;
     /// Tag of the racer object a download is built as.
     static constexpr const char* DOWNLOAD_TAG = "Ghost (Back End)";
+    /// Tooltips of renaming and of adding a friend; a refusal follows its text with the
+    /// service's reason.
+    static constexpr std::string_view RENAMED_TEXT = "名字已改为 ";
+    static constexpr std::string_view RENAME_FAILED_TEXT = "改名失败: ";
+    static constexpr std::string_view FRIEND_ADDED_TEXT = "已加为好友: ";
+    static constexpr std::string_view FRIEND_FAILED_TEXT = "加好友失败: ";
+    static constexpr float NOTICE_SECONDS = 3.0f;
+    /// The label of a row's friend button once its player is a friend.
+    static constexpr std::string_view BEFRIENDED_LABEL = "已加";
+    static constexpr const char* RENAME_ROUTINE = "renameRoutine";
     /// Names of the two loading routines (a new load stops the old ones).
     static constexpr const char* PAGE_ROUTINE = "pageRoutine";
     static constexpr const char* OWN_PLACE_ROUTINE = "ownPlaceRoutine";
@@ -71,6 +84,8 @@ class LeaderboardManager : public engine::Component {
     engine::Ref<engine::Text> yourRankNumText;
     /// Jumps to the user's page; interactable only after the user's own entry was read.
     engine::Ref<engine::Button> yourRankButton;
+    /// The user's display name on the service, filled on entry; the rename button sends it.
+    engine::Ref<engine::InputField> displayNameInput;
 
     /// Every entry to the screen (the manager sits on the screen's object): global mode and
     /// no board chosen.
@@ -94,6 +109,15 @@ class LeaderboardManager : public engine::Component {
     void getLeaderboardAroundThisUser();
     /// The download of player `pfid`'s racer on board `raceEvent` as a new saved ghost.
     engine::Routine downloadRacer(int raceEvent, std::string pfid);
+    /// Sends the display name input's text as the user's new display name; the tooltip says
+    /// how it went.
+    void renameUser();
+    /// Adds the player of `row` to the user's friends; the row shows it once the service has,
+    /// the tooltip says how it went. Run by the row (it stops with it).
+    engine::Routine addFriend(engine::Ref<LeaderboardEntryButtonController> row);
+    /// Whether a row of player `pfid` offers adding them: not the user's own row, and not on
+    /// the friends board (they are friends already).
+    bool canBefriend(const std::string& pfid) const;
     /// Destroys every row.
     void clearGrid();
     void setEntryButtonsEnabled(bool enabled);
@@ -108,6 +132,8 @@ class LeaderboardManager : public engine::Component {
 
   private:
     engine::Routine pageRoutine(int raceEvent, int page);
+    engine::Routine renameRoutine(std::string name);
+    void notice(std::string text);
     engine::Routine ownPlaceRoutine();
     engine::Ref<PlayFabManager> adapter() const;
     void fillPage(int raceEvent, const std::string& page);

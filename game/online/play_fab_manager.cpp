@@ -45,6 +45,19 @@ json parseObject(const ServiceClient::Reply& reply) {
     return body;
 }
 
+/// Shown when a request needs a sign-in that has not happened.
+constexpr std::string_view NOT_SIGNED_IN = "not signed in";
+constexpr std::string_view NO_SUCH_PLAYER = "no such player";
+
+/// Why the service refused, in its own words when it gave them ({"error": "..."}), else the
+/// transport's reason.
+std::string refusalText(const ServiceClient::Reply& reply) {
+    const json body = json::parse(reply.body, nullptr, false);
+    if (body.is_object() && body.contains("error") && body["error"].is_string())
+        return body["error"].get<std::string>();
+    return reply.error.empty() ? std::string("bad answer") : reply.error;
+}
+
 bool readString(const json& obj, const char* key, std::string& out) {
     const auto it = obj.find(key);
     if (it == obj.end() || !it->is_string())
@@ -302,19 +315,57 @@ void PlayFabManager::unlinkAccount() {
 }
 
 void PlayFabManager::setUserDisplayName(const std::string& username) {
-    if (!loggedIn || !online())
+    displayNameSet = false;
+    displayNameError = false;
+    displayNameErrorText.clear();
+    if (!loggedIn || !online()) {
+        displayNameError = true;
+        displayNameErrorText = NOT_SIGNED_IN;
         return;
+    }
+    const std::uint64_t ticket = nextTicket(RENAME);
     const std::string body = json{{"display_name", username}}.dump();
     const std::string token = token_;
     request([body, token](ServiceClient& c) { return c.put("/v1/me/display-name", body, token); },
-            [this](const ServiceClient::Reply& reply) {
+            [this, ticket](const ServiceClient::Reply& reply) {
+                if (!isNewest(RENAME, ticket))
+                    return;
                 const json answer = parseObject(reply);
                 std::string name;
                 if (answer.is_discarded() || !readString(answer, "display_name", name)) {
                     logFailure("renaming", reply);
+                    displayNameErrorText = refusalText(reply);
+                    displayNameError = true;
                     return;
                 }
                 thisUserDisplayName = std::move(name);
+                displayNameSet = true;
+            });
+}
+
+void PlayFabManager::addFriend(const std::string& pfid) {
+    friendAdded = false;
+    friendAddError = false;
+    friendAddErrorText.clear();
+    if (!loggedIn || !isPlainId(pfid) || !online()) {
+        friendAddError = true;
+        friendAddErrorText = loggedIn ? std::string(NO_SUCH_PLAYER) : std::string(NOT_SIGNED_IN);
+        return;
+    }
+    const std::uint64_t ticket = nextTicket(FRIEND);
+    const std::string body = json{{"player_id", pfid}}.dump();
+    const std::string token = token_;
+    request([body, token](ServiceClient& c) { return c.post("/v1/friends", body, token); },
+            [this, ticket](const ServiceClient::Reply& reply) {
+                if (!isNewest(FRIEND, ticket))
+                    return;
+                if (parseObject(reply).is_discarded()) {
+                    logFailure("adding a friend", reply);
+                    friendAddErrorText = refusalText(reply);
+                    friendAddError = true;
+                    return;
+                }
+                friendAdded = true;
             });
 }
 

@@ -61,8 +61,12 @@ class PlayFabManager : public engine::Component {
     void login();
     /// Removes the link between this device and the service account (no completion flag).
     void unlinkAccount();
-    /// Renames the signed-in user on the service (no completion flag).
+    /// Renames the signed-in user on the service: `displayNameSet` (thisUserDisplayName is then
+    /// the new name), or `displayNameError` with the reason in `displayNameErrorText`.
     void setUserDisplayName(const std::string& username);
+    /// Adds player `pfid` to the signed-in user's friends: `friendAdded`, or `friendAddError`
+    /// with the reason in `friendAddErrorText`.
+    void addFriend(const std::string& pfid);
     /// Uploads an upload package with its run (the lane and frames the service races it again
     /// in) and this game's race simulation version: `leaderboardSent` or
     /// `leaderboardSendFailure`, and with the failure `leaderboardSendRefused` when the service
@@ -107,6 +111,13 @@ class PlayFabManager : public engine::Component {
     std::string userRacerName;
     std::string userDate;
     std::string userTotalScore;
+    bool displayNameSet = false;
+    bool displayNameError = false;
+    /// The service's reason (it words it for the player), or the transport's.
+    std::string displayNameErrorText;
+    bool friendAdded = false;
+    bool friendAddError = false;
+    std::string friendAddErrorText;
     /// The signed-in user's own entry was read; its results follow.
     bool thisUserInfoRetrieved = false;
     /// Reading the user's own entry failed (no entry yet, no service).
@@ -127,7 +138,7 @@ class PlayFabManager : public engine::Component {
     void stopWorker();
     /// Which answer a completion belongs to: only the newest request of a kind may set
     /// that kind's results.
-    enum Kind { LOGIN, SEND, PAGE, ENTRY, THIS_USER, KIND_COUNT };
+    enum Kind { LOGIN, SEND, PAGE, ENTRY, THIS_USER, RENAME, FRIEND, KIND_COUNT };
 
     engine::Routine retrieveWR(int raceEvent);
     /// Breaks off the request in flight and stops the worker.

@@ -5,6 +5,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -46,6 +47,19 @@ constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
 /// Behind the rows and the indicators.
 constexpr glm::vec2 BOARD_PANEL_CENTRE{825.0f, 480.0f};
 constexpr glm::vec2 BOARD_PANEL_SIZE{1500.0f, 800.0f};
+/// A row's friend button at the row's right end (row coordinates), after the reaction column
+/// and clear of the side column.
+constexpr glm::vec2 FRIEND_BUTTON_CENTRE{1385.0f, 32.0f};
+constexpr glm::vec2 FRIEND_BUTTON_SIZE{100.0f, 56.0f};
+/// The display name entry and its button, under the rows.
+constexpr glm::vec2 NAME_INPUT_CENTRE{430.0f, 90.0f};
+constexpr glm::vec2 NAME_INPUT_SIZE{640.0f, 60.0f};
+constexpr glm::vec2 RENAME_BUTTON_CENTRE{900.0f, 90.0f};
+constexpr glm::vec2 RENAME_BUTTON_SIZE{260.0f, 60.0f};
+constexpr glm::vec4 INPUT_COLOUR{1.0f, 1.0f, 1.0f, 0.9f};
+constexpr glm::vec4 INPUT_TEXT_COLOUR{0.1f, 0.1f, 0.1f, 1.0f};
+/// The service takes display names of up to 25 characters.
+constexpr int DISPLAY_NAME_LIMIT = 25;
 
 }  // namespace
 
@@ -123,23 +137,27 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->grid = ui_.fullPanel("Leaderboard Grid", screen);
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
-    // Rows are light controls with dark text, as every button; the last column is the
-    // reaction of the entry's run, as the service worked it out of the uploaded inputs.
+    // Rows are light controls with dark text, as every button; then the reaction of the
+    // entry's run, as the service worked it out of the uploaded inputs, and the friend button.
     for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
                                    {140.0f, 64.0f}, "", ROW_FONT_SIZE),
                           ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
                                    {500.0f, 64.0f}, "", ROW_FONT_SIZE),
                           ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f},
-                                   {360.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Score", row->gameObject(), {1160.0f, 32.0f},
-                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Reaction", row->gameObject(), {1360.0f, 32.0f},
-                                   {150.0f, 64.0f}, "", ROW_FONT_SIZE)})
+                                   {300.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Score", row->gameObject(), {1100.0f, 32.0f},
+                                   {200.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Reaction", row->gameObject(), {1265.0f, 32.0f},
+                                   {130.0f, 64.0f}, "", ROW_FONT_SIZE)})
         t->color = UiStyle::TEXT_ON_LIGHT;
+    ui_.button(std::string(LeaderboardEntryButtonController::FRIEND_BUTTON), row->gameObject(),
+               FRIEND_BUTTON_CENTRE, FRIEND_BUTTON_SIZE, "加好友");
     row->gameObject()->addComponent<LeaderboardEntryButtonController>();
     row->gameObject()->addComponent<engine::PointerEvents>();
     row->gameObject()->setActive(false);
     lbm->entryTemplate = row->gameObject();
+
+    buildDisplayNameEntry(screen, lbm);
 
     const auto tipRoot = ui_.panel("Leaderboard Tooltip", screen, {960.0f, 540.0f}, {0.0f, 0.0f});
     // It follows the pointer in canvas units from the corner.
@@ -148,6 +166,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     const auto box = ui_.panel("Leaderboard Tooltip Box", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f},
                                TOOLTIP_COLOUR);
     tooltip->backgroundImage = box->getComponent<engine::Image>();
+    // It rides under the pointer: were it a target, it would take the next click itself.
+    tooltip->backgroundImage->raycastTarget = false;
     tooltip->backgroundRect = box->getComponent<engine::RectTransform>();
     tooltip->text = ui_.text("Leaderboard Tooltip Text", tipRoot, {0.0f, 0.0f}, {200.0f, 60.0f}, "",
                              ROW_FONT_SIZE);
@@ -159,6 +179,23 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
         ->onClick.addListener([gc = gc_] {
             if (gc)
                 gc->goStartScreen();
+        });
+}
+
+void LeaderboardScreenBuilder::buildDisplayNameEntry(engine::Ref<engine::GameObject> screen,
+                                                     engine::Ref<LeaderboardManager> lbm) {
+    const auto input =
+        ui_.panel("Display Name Input", screen, NAME_INPUT_CENTRE, NAME_INPUT_SIZE, INPUT_COLOUR);
+    const auto typed =
+        ui_.text("Text", input, NAME_INPUT_SIZE * 0.5f, NAME_INPUT_SIZE, "", ROW_FONT_SIZE);
+    typed->color = INPUT_TEXT_COLOUR;
+    const auto field = input->addComponent<engine::InputField>();
+    field->characterLimit = DISPLAY_NAME_LIMIT;
+    lbm->displayNameInput = field;
+    ui_.button("Rename Button", screen, RENAME_BUTTON_CENTRE, RENAME_BUTTON_SIZE, "改名")
+        ->onClick.addListener([lbm] {
+            if (lbm)
+                lbm->renameUser();
         });
 }
 

@@ -7,11 +7,13 @@
 namespace game {
 
 class GlobalController;
+class LeaderboardManager;
 class UiBuilder;
 
 /// The leaderboard screen in code: the board buttons, mode, refresh, page and your-rank
-/// buttons, the indicators, the loading icon, the row template and the tooltip, wired to a
-/// LeaderboardManager. Also connects the game's online work (GlobalController::connectOnline).
+/// buttons, the indicators, the loading icon, the row template (with its friend button), the
+/// display name entry and the tooltip, wired to a LeaderboardManager. Also connects the game's
+/// online work (GlobalController::connectOnline).
 class LeaderboardScreenBuilder {
   public:
     /// Builds into `screen` (the "Leaderboard Screen" object); everything must outlive it.
@@ -22,6 +24,9 @@ class LeaderboardScreenBuilder {
     void build(engine::Ref<engine::GameObject> screen);
 
   private:
+    void buildDisplayNameEntry(engine::Ref<engine::GameObject> screen,
+                               engine::Ref<LeaderboardManager> lbm);
+
     engine::Scene& scene_;
     UiBuilder& ui_;
     engine::Ref<GlobalController> gc_;

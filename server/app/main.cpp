@@ -1,5 +1,6 @@
 // sprint-board: the leaderboard service the game's online adapter talks to.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <spdlog/sinks/stdout_sinks.h>
@@ -19,15 +20,18 @@
 #include "server/board_keys.h"
 #include "server/board_service.h"
 #include "server/run_verification.h"
+#include "server/leaderboard_store.h"
 #include "server/sample_upload.h"
 #include "server/session_token.h"
-#include "server/sqlite_store.h"
 #include "server/upload_check.h"
 
 namespace {
 
 // The flags' ranges: beyond them a value is a typo, not a configuration.
 constexpr long long MAX_THREADS = 4096;
+constexpr long long MAX_QUEUE = 1 << 20;
+// Beyond what a process may keep open; the start raises the open-file limit towards it.
+constexpr long long MAX_CONNECTIONS = 1 << 20;
 constexpr double MIN_RATE = 0.001;
 constexpr double MAX_RATE = 1e6;
 constexpr long long MAX_BODY = 1LL << 30;
@@ -53,7 +57,7 @@ int seed(const std::string& db, const SeedOptions& o) {
         std::cerr << "sprint-board seed: --board must be a race event (0 to 3)\n";
         return 2;
     }
-    board::SqliteStore store(db);
+    const auto store = board::openLeaderboardStore(db, 2);
     std::ofstream tokens;
     if (!o.tokensFile.empty())
         tokens.open(o.tokensFile);
@@ -77,11 +81,11 @@ int seed(const std::string& db, const SeedOptions& o) {
         }
         batch.push_back(std::move(p));
         if (batch.size() == 10'000) {
-            store.seed(batch, 0);
+            store->seed(batch, 0);
             batch.clear();
         }
     }
-    store.seed(batch, 0);
+    store->seed(batch, 0);
     std::ofstream bodies;
     if (!o.bodiesFile.empty())
         bodies.open(o.bodiesFile);
@@ -111,6 +115,24 @@ bool splitListen(const std::string& listen, std::string& host, int& port) {
     }
 }
 
+/// Every open connection is a descriptor: take as many as the hard limit allows, so that the
+/// connection limit, not the descriptor limit, is what refuses clients.
+void raiseOpenFileLimit(int connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < wanted) {
+        spdlog::warn("only {} descriptors may be open; fewer than {} connections will be served",
+                     limit.rlim_cur, connections);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,14 +145,22 @@ int main(int argc, char** argv) {
     std::size_t verifyQueue = 256;
     bool trustUploads = false;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
-    app.add_option("--db", db, "the SQLite store file (created when absent)");
-    app.add_option("--threads", limits.threads, "worker threads (one per open connection)")
+    app.add_option("--db", db,
+                   "the store: a SQLite file (created when absent) or a postgresql:// URL");
+    board::ConnectionLimits& connections = limits.connections;
+    app.add_option("--threads", connections.workers,
+                   "worker threads (they run whole requests; connections wait without one)")
         ->check(app::integerIn(1, MAX_THREADS));
+    app.add_option("--queue", connections.queueCapacity,
+                   "whole requests that may wait for a worker (more are answered 503)")
+        ->check(app::integerIn(1, MAX_QUEUE));
+    app.add_option("--max-connections", connections.maxConnections, "open connections at most")
+        ->check(app::integerIn(1, MAX_CONNECTIONS));
     app.add_option("--rate", limits.ratePerSecond, "requests per second per session token")
         ->check(app::finiteIn(MIN_RATE, MAX_RATE));
     app.add_option("--burst", limits.rateBurst, "requests at once per session token")
         ->check(app::finiteIn(1, MAX_RATE));
-    app.add_option("--max-body", limits.maxBody, "largest request body in bytes")
+    app.add_option("--max-body", connections.maxBody, "largest request body in bytes")
         ->check(app::integerIn(1, MAX_BODY));
     app.add_flag("--verbose", verbose, "log every request line (never tokens or bodies)");
     app.add_option("--verify-workers", verifyWorkers, "uploaded runs raced again at once");
@@ -174,15 +204,16 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-        // Readers rarely wait for one of 16 connections: only as many run as there are cores.
-        board::SqliteStore store(db, std::clamp(limits.threads, 2, 16));
+        raiseOpenFileLimit(connections.maxConnections);
+        // One store connection per worker: only workers touch the store.
+        const auto store = board::openLeaderboardStore(db, std::clamp(connections.workers, 2, 64));
         std::unique_ptr<board::RunVerification> verification;
         if (trustUploads) {
             spdlog::warn("uploaded runs are stored without being raced again (--trust-uploads)");
         } else {
             verification = std::make_unique<board::RunVerification>(verifyWorkers, verifyQueue);
         }
-        board::BoardService service(store, limits, nullptr, verification.get());
+        board::BoardService service(*store, limits, nullptr, verification.get());
         const int bound = service.bind(host, port);
         if (bound < 0) {
             std::cerr << "sprint-board: cannot listen on " << listen << "\n";

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 class BoardApi : public BoardFixture {};
 
-TEST_F(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
+TEST_P(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
     const Signed first = signIn("device-a");
     ASSERT_FALSE(first.playerId.empty());
     EXPECT_EQ(first.token.size(), 64u);
@@ -35,10 +35,12 @@ TEST_F(BoardApi, SignInMakesAPlayerOnceAndEverySessionWorks) {
     EXPECT_EQ(get("/v1/health", "").body, json({{"ok", true}}));
 }
 
-TEST_F(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
+TEST_P(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
     std::vector<Signed> sessions;
-    for (int i = 0; i < SqliteStore::MAX_SESSIONS_PER_DEVICE + 2; ++i) {
+    for (int i = 0; i < LeaderboardStore::MAX_SESSIONS_PER_DEVICE + 2; ++i) {
         sessions.push_back(signIn("device-a"));
+        // Used while it is valid: a service that remembers sessions must forget it once ended.
+        EXPECT_EQ(get("/v1/friends", sessions.back().token).status, 200);
     }
     const Signed other = signIn("device-b");
     for (std::size_t i = 0; i < sessions.size(); ++i) {
@@ -47,7 +49,7 @@ TEST_F(BoardApi, ADeviceKeepsOnlyItsNewestSessions) {
     EXPECT_EQ(get("/v1/friends", other.token).status, 200);
 }
 
-TEST_F(BoardApi, RenameShowsOnSignInAndOnThePage) {
+TEST_P(BoardApi, RenameShowsOnSignInAndOnThePage) {
     const Signed a = signIn("device-a");
     const Reply r = request("PUT", "/v1/me/display-name", a.token,
                             json{{"display_name", "Ann Lee 跑者"}}.dump());
@@ -58,7 +60,7 @@ TEST_F(BoardApi, RenameShowsOnSignInAndOnThePage) {
     EXPECT_EQ(page(a, 1)[0]["display_name"], "Ann Lee 跑者");
 }
 
-TEST_F(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
+TEST_P(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
     const Signed a = signIn("device-a");
     for (const std::string name : {"", "a234567890123456789012345z6", "a:b", "a*b", "a#b", "a&b",
                                    "a_b", " lead", "trail ", "tab\there"}) {
@@ -70,7 +72,7 @@ TEST_F(BoardApi, BadDisplayNamesAreRefusedAndChangeNothing) {
     EXPECT_EQ(signIn("device-a").displayName, a.displayName);
 }
 
-TEST_F(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
+TEST_P(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
     const Signed a = signIn("device-a");
     const Reply r = upload(a, 1, 10.512f, "Ann");
     ASSERT_EQ(r.status, 200) << r.body.dump();
@@ -87,7 +89,7 @@ TEST_F(BoardApi, UploadEncodesTheTimeAndWritesTheEntry) {
     EXPECT_TRUE(page(a, 0).empty());
 }
 
-TEST_F(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
+TEST_P(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 2, 21.0f, "First").status, 200);
     struct Case {
@@ -113,7 +115,7 @@ TEST_F(BoardApi, OnlyABetterTimeReplacesTheBestAndItsRacer) {
     }
 }
 
-TEST_F(BoardApi, TotalsComeFromTheStoredTimesNotFromTheSender) {
+TEST_P(BoardApi, TotalsComeFromTheStoredTimesNotFromTheSender) {
     const Signed a = signIn("device-a");
     // 10.5 s on the 100m is worth (17 - 10.5)^2 x 24.63 = 1040 points, whatever is claimed.
     ASSERT_EQ(upload(a, 1, 10.5f, "Ann", 100'000'000, 100'000'000).status, 200);
@@ -129,7 +131,7 @@ TEST_F(BoardApi, TotalsComeFromTheStoredTimesNotFromTheSender) {
     EXPECT_EQ(e.body["user_total_score"], "1193");
 }
 
-TEST_F(BoardApi, PagesHoldPlacesInOrder) {
+TEST_P(BoardApi, PagesHoldPlacesInOrder) {
     std::vector<Signed> players;
     for (int i = 0; i < 12; ++i) {
         players.push_back(signIn("device-" + std::to_string(i)));
@@ -152,7 +154,7 @@ TEST_F(BoardApi, PagesHoldPlacesInOrder) {
     EXPECT_EQ(page(players[0], 1, "?start=3&count=1")[0]["player_id"], players[3].playerId);
 }
 
-TEST_F(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
+TEST_P(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
     const Signed early = signIn("device-early");
     const Signed late = signIn("device-late");
     ASSERT_EQ(upload(early, 0, 7.0f).status, 200);
@@ -164,7 +166,7 @@ TEST_F(BoardApi, EqualScoresAreRankedByWhoReachedThemFirst) {
     EXPECT_EQ(get("/v1/leaderboards/0/me", late.token).body["place"], 1);
 }
 
-TEST_F(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves) {
+TEST_P(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves) {
     const Signed a = signIn("device-a"), b = signIn("device-b"), c = signIn("device-c");
     ASSERT_EQ(upload(c, 1, 9.9f).status, 200);  // fastest of all, but nobody's friend
     ASSERT_EQ(upload(b, 1, 10.2f).status, 200);
@@ -191,7 +193,7 @@ TEST_F(BoardApi, FriendsBoardHoldsTheCallerAndTheirFriendsPlacedAmongThemselves)
     EXPECT_EQ(post("/v1/friends", {{"player_id", a.playerId}}, a.token).status, 400);
 }
 
-TEST_F(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
+TEST_P(BoardApi, EntryCarriesTheRacerDataOfTheEvent) {
     const Signed a = signIn("device-a"), b = signIn("device-b");
     const std::string package = SampleUpload::package(3, 47.25f, "Bo");
     ASSERT_EQ(uploadPackage(b, package).status, 200);
@@ -237,7 +239,7 @@ std::string runFirstPressedAt(int firstPress, float time, const std::string& rac
     return p.encode().value();
 }
 
-TEST_F(BoardApi, AnEntrysReactionTimeIsTakenFromItsUploadedRun) {
+TEST_P(BoardApi, AnEntrysReactionTimeIsTakenFromItsUploadedRun) {
     const struct {
         int firstPress;
         std::optional<double> shown;
@@ -266,7 +268,7 @@ TEST_F(BoardApi, AnEntrysReactionTimeIsTakenFromItsUploadedRun) {
     EXPECT_NEAR(page(a, 1)[0]["reaction_time"].get<double>(), 0.25, 1e-6);
 }
 
-TEST_F(BoardApi, OwnEntryGivesThePlace) {
+TEST_P(BoardApi, OwnEntryGivesThePlace) {
     std::vector<Signed> players;
     for (int i = 0; i < 5; ++i) {
         players.push_back(signIn("device-" + std::to_string(i)));
@@ -281,7 +283,7 @@ TEST_F(BoardApi, OwnEntryGivesThePlace) {
     EXPECT_EQ(get("/v1/leaderboards/1/me", players[0].token).status, 404);
 }
 
-TEST_F(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
+TEST_P(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
     const Signed a = signIn("device-a");
     const Signed other = signIn("device-other");
     const Signed aElsewhere = signIn("device-a2");
@@ -296,21 +298,15 @@ TEST_F(BoardApi, UnlinkingADeviceEndsItsSessionsAndFreesIt) {
     EXPECT_EQ(signIn("device-a2").playerId, aElsewhere.playerId);
 }
 
-TEST_F(BoardApi, StoreKeepsEverythingAcrossARestart) {
+TEST_P(BoardApi, StoreKeepsEverythingAcrossARestart) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 1, 10.5f).status, 200);
-    const auto path = dir_ / "board.sqlite3";
-    client_.reset();  // a kept-alive connection would hold the old service's worker
-    service_.reset();
-    store_ = std::make_unique<SqliteStore>(path.string());
-    ServiceLimits limits;
-    limits.threads = 4;
-    service_ = std::make_unique<BoardService>(*store_, limits);
-    port_ = service_->start("127.0.0.1", 0);
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    restartService();
     EXPECT_EQ(page(a, 1).size(), 1u);
     EXPECT_EQ(signIn("device-a").playerId, a.playerId);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardApi, allBackends(), backendName);
 
 }  // namespace
 }  // namespace board::testing

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "server/sample_upload.h"
+#include "tests/server/test_postgres.h"
 
 namespace board::testing {
 
@@ -14,16 +15,32 @@ void BoardFixture::startService(ServiceLimits limits, std::shared_ptr<spdlog::lo
     dir_ = std::filesystem::temp_directory_path() /
            ("sprint-board-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir_);
-    store_ = std::make_unique<SqliteStore>((dir_ / "board.sqlite3").string());
-    if (limits.threads == ServiceLimits{}.threads) {
-        limits.threads = 8;
-    }
+    location_ = GetParam() == Backend::Sqlite ? (dir_ / "board.sqlite3").string()
+                                              : TestPostgres::shared().freshDatabase();
+    store_ = openStore();
     service_ = std::make_unique<BoardService>(*store_, limits, std::move(logger), verification);
     port_ = service_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_keep_alive(true);
     client_->set_tcp_nodelay(true);
+}
+
+std::unique_ptr<LeaderboardStore> BoardFixture::openStore(int connections) const {
+    return openLeaderboardStore(location_, connections);
+}
+
+void BoardFixture::restartService() {
+    client_.reset();  // its kept-alive connection is to the old service
+    service_.reset();
+    store_.reset();
+    store_ = openStore();
+    ServiceLimits limits;
+    limits.connections.workers = 4;
+    service_ = std::make_unique<BoardService>(*store_, limits);
+    port_ = service_->start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
 }
 
 void BoardFixture::TearDown() {
@@ -33,6 +50,10 @@ void BoardFixture::TearDown() {
     if (!dir_.empty()) {
         std::filesystem::remove_all(dir_);
     }
+    if (GetParam() == Backend::Postgres && !location_.empty()) {
+        TestPostgres::shared().dropDatabase(location_);
+    }
+    location_.clear();
 }
 
 Reply BoardFixture::request(const std::string& method, const std::string& path,

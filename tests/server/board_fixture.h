@@ -9,7 +9,7 @@
 #include <string>
 
 #include "server/board_service.h"
-#include "server/sqlite_store.h"
+#include "server/leaderboard_store.h"
 
 namespace board::testing {
 
@@ -31,8 +31,24 @@ struct Signed {
     std::string token;
 };
 
-/// A sprint-board on a free loopback port over a fresh store file, and an HTTP client for it.
-class BoardFixture : public ::testing::Test {
+/// The stores every service test runs against.
+enum class Backend { Sqlite, Postgres };
+
+inline auto allBackends() {
+    return ::testing::Values(Backend::Sqlite, Backend::Postgres);
+}
+
+inline void PrintTo(Backend b, std::ostream* os) {
+    *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+/// A sprint-board on a free loopback port over a fresh store of the test's backend (a SQLite
+/// file, or a new database on the test PostgreSQL server), and an HTTP client for it.
+class BoardFixture : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override { startService({}); }
     void TearDown() override;
@@ -41,6 +57,10 @@ class BoardFixture : public ::testing::Test {
     /// with) over a new store.
     void startService(ServiceLimits limits, std::shared_ptr<spdlog::logger> logger = nullptr,
                       RunVerification* verification = nullptr);
+    /// Another store over the same data, as a second service process would open it.
+    std::unique_ptr<LeaderboardStore> openStore(int connections = 4) const;
+    /// Stops the service and its store and starts them again over the same data.
+    void restartService();
 
     Reply request(const std::string& method, const std::string& path, const std::string& token = "",
                   const std::string& body = "");
@@ -61,7 +81,9 @@ class BoardFixture : public ::testing::Test {
     nlohmann::json page(const Signed& who, int board, const std::string& query = "");
 
     std::filesystem::path dir_;
-    std::unique_ptr<SqliteStore> store_;
+    /// The store's --db value.
+    std::string location_;
+    std::unique_ptr<LeaderboardStore> store_;
     std::unique_ptr<BoardService> service_;
     std::unique_ptr<httplib::Client> client_;
     int port_ = 0;

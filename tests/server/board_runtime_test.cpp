@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class BoardConcurrency : public BoardFixture {};
 
-TEST_F(BoardConcurrency, SimultaneousUploadsKeepTheBestOfThem) {
+TEST_P(BoardConcurrency, SimultaneousUploadsKeepTheBestOfThem) {
     const Signed a = signIn("device-a");
     constexpr int THREADS = 8;
     std::vector<std::thread> threads;
@@ -133,6 +133,8 @@ TEST(BoardScripts, PlayStartsOneServiceAndReusesIt) {
     EXPECT_EQ(run(stop).first, 0);
     std::filesystem::remove_all(data);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardConcurrency, allBackends(), backendName);
 
 }  // namespace
 }  // namespace board::testing

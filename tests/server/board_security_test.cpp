@@ -26,7 +26,7 @@ class BoardSecurity : public BoardFixture {
     }
 };
 
-TEST_F(BoardSecurity, RequestsWithoutAValidSessionAre401) {
+TEST_P(BoardSecurity, RequestsWithoutAValidSessionAre401) {
     const Signed a = signIn("device-a");
     const std::string forged(64, 'a');
     struct Route {
@@ -58,7 +58,7 @@ TEST_F(BoardSecurity, RequestsWithoutAValidSessionAre401) {
     EXPECT_EQ(signIn("device-a").displayName, a.displayName);
 }
 
-TEST_F(BoardSecurity, APlayerWritesOnlyTheirOwnDataAndScores) {
+TEST_P(BoardSecurity, APlayerWritesOnlyTheirOwnDataAndScores) {
     const Signed a = signIn("device-a"), b = signIn("device-b");
     const std::string package = SampleUpload::package(1, 10.f, "Ann");
     EXPECT_EQ(request("POST", "/v1/scores", a.token,
@@ -118,7 +118,7 @@ std::string withPiece(const std::string& paths, std::size_t i, const std::string
     return engine::join(pieces, ":");
 }
 
-TEST_F(BoardSecurity, MalformedPackagesAre400AndStoreNothing) {
+TEST_P(BoardSecurity, MalformedPackagesAre400AndStoreNothing) {
     const Signed a = signIn("device-a");
     const Parts good;
     ASSERT_EQ(uploadPackage(signIn("device-check"), good.package()).status, 200);
@@ -188,7 +188,7 @@ TEST_F(BoardSecurity, MalformedPackagesAre400AndStoreNothing) {
     expectNothingStored(a);
 }
 
-TEST_F(BoardSecurity, ImplausibleRunsAre422AndStoreNothing) {
+TEST_P(BoardSecurity, ImplausibleRunsAre422AndStoreNothing) {
     const Signed a = signIn("device-a");
     auto run = [](const std::string& time, int ticks, float speed) {
         Parts p;
@@ -233,9 +233,9 @@ TEST_F(BoardSecurity, ImplausibleRunsAre422AndStoreNothing) {
     EXPECT_EQ(upload(a, 1, 10.5f).status, 200);
 }
 
-TEST_F(BoardSecurity, BodiesAboveTheLimitAre413) {
+TEST_P(BoardSecurity, BodiesAboveTheLimitAre413) {
     ServiceLimits limits;
-    limits.maxBody = 64 * 1024;
+    limits.connections.maxBody = 64 * 1024;
     startService(limits);
     const Signed a = signIn("device-a");
     const std::string big = json{{"package", std::string(100 * 1024, 'x')}}.dump();
@@ -248,7 +248,7 @@ TEST_F(BoardSecurity, BodiesAboveTheLimitAre413) {
     EXPECT_EQ(upload(b, 3, 60.f).status, 200);
 }
 
-TEST_F(BoardSecurity, EachTokenHasItsOwnRateLimit) {
+TEST_P(BoardSecurity, EachTokenHasItsOwnRateLimit) {
     ServiceLimits limits;
     limits.ratePerSecond = 0.001;  // no refill within the test
     limits.rateBurst = 3;
@@ -267,7 +267,7 @@ TEST_F(BoardSecurity, EachTokenHasItsOwnRateLimit) {
     EXPECT_EQ(request("POST", "/v1/login", "", R"({"device_id": "device-c"})").status, 200);
 }
 
-TEST_F(BoardSecurity, TokensAndDeviceIdsNeverReachTheLog) {
+TEST_P(BoardSecurity, TokensAndDeviceIdsNeverReachTheLog) {
     std::ostringstream log;
     auto logger = std::make_shared<spdlog::logger>(
         "board-test", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
@@ -286,7 +286,7 @@ TEST_F(BoardSecurity, TokensAndDeviceIdsNeverReachTheLog) {
     EXPECT_EQ(text.find("secret-device"), std::string::npos);
 }
 
-TEST_F(BoardSecurity, StoredTextIsNeverSql) {
+TEST_P(BoardSecurity, StoredTextIsNeverSql) {
     const std::string hostile = "x');DROP/**/TABLE/**/players;--";
     const Signed a = signIn(hostile);
     ASSERT_FALSE(a.playerId.empty());
@@ -298,7 +298,7 @@ TEST_F(BoardSecurity, StoredTextIsNeverSql) {
     EXPECT_EQ(page(a, 1)[0]["display_name"], "Bo'); DROP TABLE x;--");
 }
 
-TEST_F(BoardSecurity, BadRequestsOfPagesAndBoards) {
+TEST_P(BoardSecurity, BadRequestsOfPagesAndBoards) {
     const Signed a = signIn("device-a");
     for (const char* query : {"?count=0", "?count=101", "?count=-1", "?count=ten", "?start=-1",
                               "?start=1.5", "?friends=2", "?friends=yes"}) {
@@ -313,6 +313,8 @@ TEST_F(BoardSecurity, BadRequestsOfPagesAndBoards) {
         EXPECT_EQ(request("POST", "/v1/login", "", body).status, 400) << body;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardSecurity, allBackends(), backendName);
 
 }  // namespace
 }  // namespace board::testing

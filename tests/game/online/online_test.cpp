@@ -11,8 +11,10 @@
 #include <set>
 #include <thread>
 
+#include "engine/input/key_code.h"
 #include "engine/text/split.h"
 #include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/online/leaderboard_entry_button_controller.h"
@@ -732,6 +734,93 @@ TEST_P(ScreenScenarioTest, EachDownloadStoresANewSavedGhost) {
 // --- the real service only --------------------------------------------------------------------
 
 using RealServiceTest = LeaderboardScreenTest;
+
+/// The leaderboard screen as a person works it: pointer clicks and typing as SDL events.
+class PersonOnTheBoardTest : public LeaderboardScreenTest {
+  protected:
+    engine::Ref<engine::GameObject> named(const char* name) {
+        return session().world().scene.find(name);
+    }
+    /// Pointer down and up over the centre of `control`; then lets the answers come.
+    void clickOn(const engine::Ref<engine::GameObject>& control) {
+        ASSERT_TRUE(control);
+        const glm::vec2 at = sdl(engine::RectTransform::screenRectOf(*control).center());
+        ASSERT_FALSE(person().pointerButton(at, true));
+        runFrames(1);
+        ASSERT_FALSE(person().pointerButton(at, false));
+        runFrames(1);
+        ASSERT_TRUE(settle());
+    }
+    /// Clicks `name` once it is shown and no fade covers it.
+    void clickWhenShown(const char* name) {
+        ASSERT_TRUE(runUntil([&] { return named(name) && !named("Transition Screen"); })) << name;
+        clickOn(named(name));
+    }
+    /// Clicks into the display name field, rubs out what it holds, types `text`, presses
+    /// Return and clicks the rename button.
+    void rename(const std::string& text) {
+        clickOn(named("Display Name Input"));
+        const auto field = named("Display Name Input")->getComponent<engine::InputField>();
+        ASSERT_TRUE(field->isFocused());
+        while (!field->text().empty())
+            pressKey(engine::key::BACKSPACE);
+        ASSERT_FALSE(person().text(text));
+        runFrames(1);
+        pressKey(engine::key::RETURN);
+        clickOn(named("Rename Button"));
+    }
+    std::string tooltip() { return lbm->tooltipController->text->text; }
+    std::vector<std::string> rowNames() {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < lbm->rows().size(); ++i)
+            names.push_back(rowText(i, "Text_Username"));
+        return names;
+    }
+    engine::Ref<engine::GameObject> friendButton(std::size_t row) {
+        return lbm->rows().at(row)->findChild(LeaderboardEntryButtonController::FRIEND_BUTTON);
+    }
+};
+
+TEST_F(PersonOnTheBoardTest, NamesThemselvesAndBefriendsARowWhoThenShowsOnTheFriendsBoard) {
+    startReal();
+    start(real->url());
+    // The way a first start goes: the welcome window, the start screen, its leaderboard button,
+    // the leaderboard's tip window.
+    clickWhenShown("Welcome Close Button");
+    clickWhenShown("Leaderboard Button");
+    clickWhenShown("Tips Close Button");
+    lbm = gc().leaderboardManager;
+    ASSERT_TRUE(lbm->gameObject()->activeInHierarchy());
+    ASSERT_EQ(real->addPlayer("bea-device", "Bea", believableRun(1, 9.5f, "Fast")), "");
+    ASSERT_EQ(real->addPlayer("cal-device", "Cal", believableRun(1, 9.8f, "Slow")), "");
+    gc().startRoutine(gc().handleLeaderboardSend(believableRun(1, 10.2f, "Mine"), 1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(named("Display Name Input")->getComponent<engine::InputField>()->text(),
+              adapter().thisUserDisplayName);
+
+    rename("Ann the Fast");
+    EXPECT_EQ(tooltip(), "名字已改为 Ann the Fast");
+    EXPECT_EQ(adapter().thisUserDisplayName, "Ann the Fast");
+    // A name the service refuses says why and changes nothing.
+    rename("Ann#1");
+    EXPECT_EQ(tooltip(), "改名失败: the display name may not hold any of # & : * _");
+    EXPECT_EQ(adapter().thisUserDisplayName, "Ann the Fast");
+
+    clickOn(named("Leaderboard 100m Button"));
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"Bea", "Cal", "Ann the Fast"}));
+    EXPECT_TRUE(friendButton(0)->activeSelf());
+    EXPECT_FALSE(friendButton(2)->activeSelf()) << "no befriending oneself";
+    clickOn(friendButton(0));
+    EXPECT_EQ(tooltip(), "已加为好友: Bea");
+    EXPECT_FALSE(friendButton(0)->getComponent<engine::Button>()->interactable);
+    EXPECT_EQ(friendButton(0)->findChild("Text")->getComponent<engine::Text>()->text, "已加");
+    EXPECT_EQ(lbm->rows().size(), 3u) << "adding a friend downloads no ghost";
+
+    clickOn(named("Leaderboard Mode Button"));
+    clickOn(named("Leaderboard 100m Button"));
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Bea", "Ann the Fast"}));
+    EXPECT_FALSE(friendButton(0)->activeSelf()) << "a friend already";
+}
 
 TEST_F(RealServiceTest, ScoresKeptWhileTheServiceIsUnreachableArriveOnceItAnswers) {
     // Only the last package kept on a board is sent: the faster first run never arrives.
