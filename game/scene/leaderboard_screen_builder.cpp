@@ -45,12 +45,12 @@ constexpr glm::vec2 FIRST_ROW_CENTRE{825.0f, 800.0f};
 constexpr float ROW_SPACING = 70.0f;
 constexpr glm::vec4 TOOLTIP_COLOUR = UiStyle::WINDOW;
 /// Behind the rows and the indicators.
-constexpr glm::vec2 BOARD_PANEL_CENTRE{825.0f, 480.0f};
-constexpr glm::vec2 BOARD_PANEL_SIZE{1500.0f, 800.0f};
+constexpr glm::vec2 BOARD_PANEL_CENTRE{815.0f, 480.0f};
+constexpr glm::vec2 BOARD_PANEL_SIZE{1460.0f, 800.0f};
 /// A row's friend button at the row's right end (row coordinates), after the reaction column
 /// and clear of the side column.
-constexpr glm::vec2 FRIEND_BUTTON_CENTRE{1385.0f, 32.0f};
-constexpr glm::vec2 FRIEND_BUTTON_SIZE{100.0f, 56.0f};
+constexpr glm::vec2 FRIEND_BUTTON_CENTRE{1345.0f, 32.0f};
+constexpr glm::vec2 FRIEND_BUTTON_SIZE{150.0f, 56.0f};
 /// The display name entry and its button, under the rows.
 constexpr glm::vec2 NAME_INPUT_CENTRE{430.0f, 90.0f};
 constexpr glm::vec2 NAME_INPUT_SIZE{640.0f, 60.0f};
@@ -142,13 +142,13 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
                                    {140.0f, 64.0f}, "", ROW_FONT_SIZE),
                           ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
-                                   {500.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Racername", row->gameObject(), {850.0f, 32.0f},
-                                   {300.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Score", row->gameObject(), {1100.0f, 32.0f},
-                                   {200.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Reaction", row->gameObject(), {1265.0f, 32.0f},
-                                   {130.0f, 64.0f}, "", ROW_FONT_SIZE)})
+                                   {420.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Racername", row->gameObject(), {790.0f, 32.0f},
+                                   {280.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Score", row->gameObject(), {1030.0f, 32.0f},
+                                   {180.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Reaction", row->gameObject(), {1190.0f, 32.0f},
+                                   {120.0f, 64.0f}, "", ROW_FONT_SIZE)})
         t->color = UiStyle::TEXT_ON_LIGHT;
     ui_.button(std::string(LeaderboardEntryButtonController::FRIEND_BUTTON), row->gameObject(),
                FRIEND_BUTTON_CENTRE, FRIEND_BUTTON_SIZE, "加好友");

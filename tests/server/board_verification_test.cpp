@@ -39,7 +39,7 @@ class BoardVerification : public BoardFixture {
     RunVerification verification_{1, 8};
 };
 
-TEST_F(BoardVerification, ARealRunGoesOnTheBoardWithPointsFromItsTime) {
+TEST_P(BoardVerification, ARealRunGoesOnTheBoardWithPointsFromItsTime) {
     const Signed a = signIn("device-a");
     // The package claims a total far above what the time is worth.
     const Reply r = send(a, body(real(), 100'000'000, 100'000'000));
@@ -57,7 +57,7 @@ TEST_F(BoardVerification, ARealRunGoesOnTheBoardWithPointsFromItsTime) {
     }
 }
 
-TEST_F(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
+TEST_P(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
     const Signed a = signIn("device-a");
     game::RunClaim squeezed = real();
     game::test_support::squeezeTo(squeezed, 7.0f, false);
@@ -101,7 +101,7 @@ TEST_F(BoardVerification, ForgedRunsAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(BoardVerification, PointsCountEachEventsBestAndOnlyTheRacersOwn) {
+TEST_P(BoardVerification, PointsCountEachEventsBestAndOnlyTheRacersOwn) {
     const Signed a = signIn("device-a");
     const game::RunClaim first = real();
     game::RunClaim second = game::test_support::recordedRun(0, 60.0f, 4);
@@ -121,4 +121,7 @@ TEST_F(BoardVerification, PointsCountEachEventsBestAndOnlyTheRacersOwn) {
 }
 
 }  // namespace
+// Both stores: the verified time and the points recomputed from it reach either one alike.
+INSTANTIATE_TEST_SUITE_P(Backends, BoardVerification, allBackends(), backendName);
+
 }  // namespace board::testing
