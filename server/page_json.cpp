@@ -111,9 +111,13 @@ std::string PageJson::entries(const std::vector<Entry>& entries,
         out += R"(,"racer_name":)";
         appendString(out, e.racerName);
         if (reactions != nullptr) {
-            const std::optional<float> r = i < reactions->size() ? (*reactions)[i] : std::nullopt;
             out += R"(,"reaction_time":)";
-            out += r ? nlohmann::json(*r).dump() : std::string("null");
+            const std::optional<float>* r = i < reactions->size() ? &(*reactions)[i] : nullptr;
+            if (r != nullptr && r->has_value()) {
+                out += nlohmann::json(static_cast<double>(r->value())).dump();
+            } else {
+                out += "null";
+            }
         }
         out += R"(,"score":)";
         appendNumber(out, e.score);
