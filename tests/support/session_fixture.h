@@ -42,6 +42,22 @@ class TempDataDir {
 /// The headless frame time of the game.
 inline constexpr float FRAME_DT = 1.0f / 60.0f;
 
+/// A script's steady rhythm of the two legs, as a person taps them: `strides` pairs of
+/// presses, each leg held 0.1 s with a short gap after.
+inline std::string strides(int count) {
+    return "repeat " + std::to_string(count) + R"(
+  hold R
+  wait 0.1
+  release R
+  wait 0.05
+  hold L
+  wait 0.1
+  release L
+  wait 0.05
+end
+)";
+}
+
 /// Runs the game's start-up in a data folder that outlives single sessions, so a test can
 /// start the game, change the store, and start it again.
 class SessionTest : public ::testing::Test {

@@ -25,7 +25,7 @@ namespace {
 using test_support::FRAME_DT;
 
 /// A first start: a racer made, its first 100 m started, closed tips, a few strides run.
-constexpr const char* RACE_SCRIPT = R"(
+const std::string RACE_SCRIPT = std::string(R"(
 wait-until screen "Empty Screen"
 click "Welcome Close Button"
 wait-until screen "Start Screen"
@@ -40,18 +40,8 @@ wait 1
 click "Tips Close Button"
 wait-until race-status 3 10
 wait 0.2
-repeat 14
-  hold R
-  wait 0.1
-  release R
-  wait 0.05
-  hold L
-  wait 0.1
-  release L
-  wait 0.05
-end
-quit
-)";
+)") + test_support::strides(14) +
+                                "quit\n";
 
 /// What the race looked like while it was heard, noted by frame hooks that only read.
 struct Observed {

@@ -15,21 +15,12 @@
 
 namespace game::test_support {
 
-/// Runs the player's racer over the line with a steady rhythm of the two legs: `strides`
+/// Runs the player's racer over the line with a steady rhythm of the two legs: `pairs`
 /// pairs of presses, then up to `finishWait` seconds for the results screen.
-inline std::string runToTheFinish(int strides = 60, int finishWait = 10) {
-    return "wait-until race-status 3 10\nwait 0.2\nrepeat " + std::to_string(strides) + R"(
-  hold R
-  wait 0.1
-  release R
-  wait 0.05
-  hold L
-  wait 0.1
-  release L
-  wait 0.05
-end
-wait-until screen "Finish Screen" )" +
-           std::to_string(finishWait) + "\nclick-if-shown \"Unlock Close Button\"\n";
+inline std::string runToTheFinish(int pairs = 60, int finishWait = 10) {
+    return "wait-until race-status 3 10\nwait 0.2\n" + test_support::strides(pairs) +
+           "wait-until screen \"Finish Screen\" " + std::to_string(finishWait) +
+           "\nclick-if-shown \"Unlock Close Button\"\n";
 }
 
 /// A game past its start-up (the empty screen uncovered), with helpers to store racers, press
