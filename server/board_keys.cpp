@@ -20,15 +20,15 @@ std::string BoardKeys::eventName(int board) {
 BoardView BoardKeys::view(int board) {
     if (isRaceEvent(board)) {
         const std::string e = eventName(board);
-        return {board, "RacerName_" + e, "Date_" + e};
+        return {board, "RacerName_" + e, "Date_" + e, reactionTimeKey(board)};
     }
     if (board == USER_TOTAL_SCORE) {
-        return {board, "", "Date_UserTotalScore"};
+        return {board, "", "Date_UserTotalScore", ""};
     }
     if (board == BEST_RACER_SCORE) {
-        return {board, "RacerName_Total Score (Best Racer)", "Date_Total Score (Best Racer)"};
+        return {board, "RacerName_Total Score (Best Racer)", "Date_Total Score (Best Racer)", ""};
     }
-    return {board, "", ""};
+    return {board, "", "", ""};
 }
 
 std::string BoardKeys::racerDataKey(int board) {

@@ -469,16 +469,8 @@ struct BoardService::Impl {
         const auto entries =
             store.page(BoardKeys::view(*board), *start, static_cast<int>(*count),
                        *friendsOnly ? std::optional<std::string>(caller->id) : std::nullopt);
-        if (BoardKeys::isRaceEvent(*board)) {
-            std::vector<std::optional<float>> reactions;
-            reactions.reserve(entries.size());
-            for (const Entry& e : entries) {
-                reactions.push_back(reactionOf(*board, e));
-            }
-            res.set_content(PageJson::entries(entries, &reactions), "application/json");
-        } else {
-            res.set_content(PageJson::entries(entries), "application/json");
-        }
+        res.set_content(PageJson::entries(entries, BoardKeys::isRaceEvent(*board)),
+                        "application/json");
     }
 
     /// An entry as sent; a time entry also gives the reaction of its run (null: never pressed,
@@ -486,16 +478,9 @@ struct BoardService::Impl {
     json boardEntryJson(int board, const Entry& e) {
         json j = entryJson(e);
         if (BoardKeys::isRaceEvent(board)) {
-            const std::optional<float> seconds = reactionOf(board, e);
-            j["reaction_time"] = seconds ? json(*seconds) : json(nullptr);
+            j["reaction_time"] = e.reactionTime ? json(*e.reactionTime) : json(nullptr);
         }
         return j;
-    }
-
-    /// The reaction of the run behind a race board's entry, as stored beside its time.
-    std::optional<float> reactionOf(int board, const Entry& e) {
-        const auto text = store.playerData(e.playerId, BoardKeys::reactionTimeKey(board));
-        return text ? engine::parseFloat(*text) : std::nullopt;
     }
 
     void entry(const Request& req, Response& res) {

@@ -16,7 +16,7 @@ struct Player {
 };
 
 /// One row of a leaderboard: place is 0-based; score as stored (encoded time or points);
-/// racerName and date come from the player's data for that board.
+/// racerName, date and reactionTime come from the player's data for that board.
 struct Entry {
     std::string playerId;
     std::int64_t place = 0;
@@ -24,14 +24,21 @@ struct Entry {
     std::int64_t score = 0;
     std::string racerName;
     std::string date;
+    /// The reaction of the run behind a race board's entry in seconds; none where the runner
+    /// never pressed, the run was sent before reactions were kept, or the board is not a race.
+    std::optional<float> reactionTime;
 };
 
-/// Which player-data keys go with a board's entries.
+/// Which player-data keys go with a board's entries ("" where the board has none).
 struct BoardView {
     int board = 0;
     std::string racerNameKey;
     std::string dateKey;
+    std::string reactionKey;
 };
+
+/// A reaction as stored in player data: seconds, or "" when there is none.
+std::optional<float> storedReaction(const std::string& text);
 
 /// One value for one board, and the player data that belongs to it: the data is written only
 /// when the value becomes the player's new best on that board, so an entry's data always

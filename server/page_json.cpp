@@ -94,8 +94,7 @@ void PageJson::appendString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string PageJson::entries(const std::vector<Entry>& entries,
-                              const std::vector<std::optional<float>>* reactions) {
+std::string PageJson::entries(const std::vector<Entry>& entries, bool withReactions) {
     std::string out = R"({"entries":[)";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
@@ -110,14 +109,10 @@ std::string PageJson::entries(const std::vector<Entry>& entries,
         appendString(out, e.playerId);
         out += R"(,"racer_name":)";
         appendString(out, e.racerName);
-        if (reactions != nullptr) {
+        if (withReactions) {
             out += R"(,"reaction_time":)";
-            const std::optional<float>* r = i < reactions->size() ? &(*reactions)[i] : nullptr;
-            if (r != nullptr && r->has_value()) {
-                out += nlohmann::json(static_cast<double>(r->value())).dump();
-            } else {
-                out += "null";
-            }
+            out += e.reactionTime ? nlohmann::json(static_cast<double>(*e.reactionTime)).dump()
+                                  : std::string("null");
         }
         out += R"(,"score":)";
         appendNumber(out, e.score);

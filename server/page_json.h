@@ -14,10 +14,9 @@ namespace board {
 /// the page. The text is what nlohmann/json writes for the same entries.
 class PageJson {
   public:
-    /// With `reactions` (a race board's page), each entry also gives its run's reaction in
+    /// With withReactions (a race board's page), each entry also gives its run's reaction in
     /// seconds, null where none is known.
-    static std::string entries(const std::vector<Entry>& entries,
-                               const std::vector<std::optional<float>>* reactions = nullptr);
+    static std::string entries(const std::vector<Entry>& entries, bool withReactions = false);
     /// text as a JSON string: quoted and escaped; bytes that are not UTF-8 become U+FFFD.
     static void appendString(std::string& out, std::string_view text);
 };

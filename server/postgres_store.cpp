@@ -51,34 +51,36 @@ CREATE TABLE friends(
 };
 
 /// Every instance listens here. A payload is a JSON array: ["s", board, version, score,
-/// reached_ms, player_id, display_name, name_version, racer_name, date] for an entry written,
+/// reached_ms, player_id, display_name, name_version, racer_name, date, reaction] for an entry
+/// written,
 /// ["n", player_id, display_name, name_version] for a rename, ["x", token_hash] for a session
 /// that ended; or "*" after a bulk write (every listener reloads).
 constexpr const char* CHANNEL = "sprint_board_scores";
 /// Held while a schema is brought up to date, so instances starting together migrate once.
 constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(5350524954)";
 
+/// An entry's columns: player id, display name, score, racer name, date, reached_ms, reaction.
+constexpr const char* ENTRY_COLUMNS =
+    "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
+    "COALESCE(d.value, ''), s.reached_ms, COALESCE(rt.value, '') ";
 /// An entry as the rank index holds it: the entry's columns, then version and name_version.
 constexpr const char* RANKED_COLUMNS =
     "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
-    "COALESCE(d.value, ''), s.reached_ms, s.version, p.name_version ";
+    "COALESCE(d.value, ''), s.reached_ms, COALESCE(rt.value, ''), s.version, p.name_version ";
 
-/// Scores with their players and the racer name ($2) and date ($3) data of their board.
+/// Scores with their players and the racer name ($2), date ($3) and reaction ($4) data of
+/// their board.
 std::string entryFrom() {
     return "FROM scores s JOIN players p ON p.id = s.player_id "
            "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
-           "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 ";
+           "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 "
+           "LEFT JOIN player_data rt ON rt.player_id = s.player_id AND rt.key = $4 ";
 }
 
 constexpr const char* NOW_MS = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
 
 const std::vector<std::pair<const char*, std::string>>& statements() {
-    // An entry's columns: player id, display name, score, racer name, date, reached_ms.
-    static const std::string entryColumns =
-        "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
-        "COALESCE(d.value, ''), s.reached_ms FROM scores s JOIN players p ON p.id = s.player_id "
-        "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
-        "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 ";
+    static const std::string entryColumns = std::string(ENTRY_COLUMNS) + entryFrom();
     static const std::string rankedFrom = entryFrom();
     static const std::string rankedColumns = std::string(RANKED_COLUMNS);
     static const std::vector<std::pair<const char*, std::string>> all = {
@@ -125,24 +127,25 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
         {"notify_entry",
          rankedColumns + ", pg_notify('" + CHANNEL +
              "', json_build_array('s', s.board, s.version, s.score, s.reached_ms, s.player_id, "
-             "p.display_name, p.name_version, COALESCE(rn.value, ''), COALESCE(d.value, ''))"
-             "::text) " +
-             rankedFrom + "WHERE s.board = $1 AND s.player_id = $4"},
+             "p.display_name, p.name_version, COALESCE(rn.value, ''), COALESCE(d.value, ''), "
+             "COALESCE(rt.value, ''))::text) " +
+             rankedFrom + "WHERE s.board = $1 AND s.player_id = $5"},
         {"upsert_data",
          "INSERT INTO player_data(player_id, key, value) VALUES($1, $2, $3) "
          "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value"},
         {"score", "SELECT score FROM scores WHERE board = $1 AND player_id = $2"},
-        {"entries", entryColumns + "WHERE s.board = $1 AND s.player_id = ANY($4::text[])"},
+        {"entries", entryColumns + "WHERE s.board = $1 AND s.player_id = ANY($5::text[])"},
         {"friends_page",
-         "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
-         "COALESCE(d.value, ''), s.reached_ms FROM (SELECT player_id, score, reached_ms FROM "
-         "scores WHERE board = $1 AND (player_id = $6 OR player_id IN "
-         "(SELECT friend_id FROM friends WHERE player_id = $6)) "
-         "ORDER BY score DESC, reached_ms, player_id LIMIT $4 OFFSET $5) s "
-         "JOIN players p ON p.id = s.player_id "
-         "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
-         "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 "
-         "ORDER BY s.score DESC, s.reached_ms, s.player_id"},
+         std::string(ENTRY_COLUMNS) +
+             "FROM (SELECT player_id, score, reached_ms FROM "
+             "scores WHERE board = $1 AND (player_id = $7 OR player_id IN "
+             "(SELECT friend_id FROM friends WHERE player_id = $7)) "
+             "ORDER BY score DESC, reached_ms, player_id LIMIT $5 OFFSET $6) s "
+             "JOIN players p ON p.id = s.player_id "
+             "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
+             "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 "
+             "LEFT JOIN player_data rt ON rt.player_id = s.player_id AND rt.key = $4 "
+             "ORDER BY s.score DESC, s.reached_ms, s.player_id"},
         {"player_data", "SELECT value FROM player_data WHERE player_id = $1 AND key = $2"},
         {"add_friend",
          "INSERT INTO friends(player_id, friend_id) VALUES($1, $2) ON CONFLICT DO NOTHING"},
@@ -178,9 +181,13 @@ std::string textArray(const std::vector<RankKey>& keys) {
 }
 
 Entry readEntry(const pqxx::row& r, std::int64_t place) {
-    return Entry{r[0].as<std::string>(), place,
-                 r[1].as<std::string>(), r[2].as<std::int64_t>(),
-                 r[3].as<std::string>(), r[4].as<std::string>()};
+    return Entry{r[0].as<std::string>(),
+                 place,
+                 r[1].as<std::string>(),
+                 r[2].as<std::int64_t>(),
+                 r[3].as<std::string>(),
+                 r[4].as<std::string>(),
+                 storedReaction(r[6].as<std::string>())};
 }
 
 /// The key, version and row of an entry read with RANKED_COLUMNS.
@@ -191,11 +198,11 @@ struct Ranked {
 };
 
 Ranked rankedOf(const pqxx::row& r) {
-    return {
-        RankKey::of(r[2].as<std::int64_t>(), r[5].as<std::int64_t>(), r[0].as<std::string>()),
-        r[6].as<std::int64_t>(),
-        std::make_shared<const RankRow>(RankRow{r[1].as<std::string>(), r[3].as<std::string>(),
-                                                r[4].as<std::string>(), r[7].as<std::int64_t>()})};
+    return {RankKey::of(r[2].as<std::int64_t>(), r[5].as<std::int64_t>(), r[0].as<std::string>()),
+            r[7].as<std::int64_t>(),
+            std::make_shared<const RankRow>(
+                RankRow{r[1].as<std::string>(), r[3].as<std::string>(), r[4].as<std::string>(),
+                        storedReaction(r[6].as<std::string>()), r[8].as<std::int64_t>()})};
 }
 
 std::unique_ptr<pqxx::connection> connect(const std::string& url, bool prepared) {
@@ -386,7 +393,8 @@ struct PostgresStore::Impl {
     void rename(const std::string& playerId, const std::string& name, std::int64_t nameVersion) {
         sessions.forgetPlayer(playerId);
         const RankKey id = RankKey::of(0, 0, playerId);
-        const auto named = std::make_shared<const RankRow>(RankRow{name, "", "", nameVersion});
+        const auto named =
+            std::make_shared<const RankRow>(RankRow{name, "", "", std::nullopt, nameVersion});
         std::lock_guard lock(applyMutex);
         for (int board : ranks.boards()) {
             const auto it = held.find(Slot{board, id.id});
@@ -416,11 +424,11 @@ struct PostgresStore::Impl {
             std::string after;
             for (;;) {
                 // Batches in key order keep a million rows from arriving in memory at once.
-                const pqxx::result rows =
-                    n.exec_params(std::string(RANKED_COLUMNS) + entryFrom() +
-                                      "WHERE s.board = $1 AND s.player_id > $4 "
-                                      "ORDER BY s.player_id LIMIT $5",
-                                  board, view.racerNameKey, view.dateKey, after, BATCH);
+                const pqxx::result rows = n.exec_params(
+                    std::string(RANKED_COLUMNS) + entryFrom() +
+                        "WHERE s.board = $1 AND s.player_id > $5 "
+                        "ORDER BY s.player_id LIMIT $6",
+                    board, view.racerNameKey, view.dateKey, view.reactionKey, after, BATCH);
                 for (const pqxx::row& r : rows) {
                     after = r[0].as<std::string>();
                     apply(board, rankedOf(r));
@@ -440,14 +448,15 @@ struct PostgresStore::Impl {
         try {
             const nlohmann::json a = nlohmann::json::parse(payload);
             const std::string kind = a.at(0).get<std::string>();
-            if (kind == "s" && a.size() == 10) {
+            if (kind == "s" && a.size() == 11) {
                 const auto id = a[5].get<std::string>();
                 apply(a[1].get<int>(),
                       Ranked{RankKey::of(a[3].get<std::int64_t>(), a[4].get<std::int64_t>(), id),
                              a[2].get<std::int64_t>(),
-                             std::make_shared<const RankRow>(
-                                 RankRow{a[6].get<std::string>(), a[8].get<std::string>(),
-                                         a[9].get<std::string>(), a[7].get<std::int64_t>()})});
+                             std::make_shared<const RankRow>(RankRow{
+                                 a[6].get<std::string>(), a[8].get<std::string>(),
+                                 a[9].get<std::string>(), storedReaction(a[10].get<std::string>()),
+                                 a[7].get<std::int64_t>()})});
                 return;
             }
             if (kind == "n" && a.size() == 4) {
@@ -624,7 +633,7 @@ std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
             }
             const BoardView view = BoardKeys::view(s.board);
             const pqxx::row entry = w.exec_prepared1("notify_entry", s.board, view.racerNameKey,
-                                                     view.dateKey, playerId);
+                                                     view.dateKey, view.reactionKey, playerId);
             applied.push_back({s.board, rankedOf(entry)});
         }
         w.commit();
@@ -656,8 +665,9 @@ std::vector<Entry> PostgresStore::page(const BoardView& view, std::int64_t start
         return impl_->pool.with([&](pqxx::connection& c) {
             pqxx::nontransaction n(c);
             std::vector<Entry> out;
-            for (const pqxx::row& r : n.exec_prepared("friends_page", view.board, view.racerNameKey,
-                                                      view.dateKey, count, start, *friendsOf)) {
+            for (const pqxx::row& r :
+                 n.exec_prepared("friends_page", view.board, view.racerNameKey, view.dateKey,
+                                 view.reactionKey, count, start, *friendsOf)) {
                 out.push_back(readEntry(r, start + static_cast<std::int64_t>(out.size())));
             }
             return out;
@@ -671,7 +681,8 @@ std::vector<Entry> PostgresStore::page(const BoardView& view, std::int64_t start
         keys.push_back(e.key);
         if (e.row) {
             out.push_back(Entry{e.key.playerId(), start + static_cast<std::int64_t>(out.size()),
-                                e.row->displayName, e.key.score, e.row->racerName, e.row->date});
+                                e.row->displayName, e.key.score, e.row->racerName, e.row->date,
+                                e.row->reactionTime});
         }
     }
     if (out.size() == ranked.size()) {
@@ -681,7 +692,7 @@ std::vector<Entry> PostgresStore::page(const BoardView& view, std::int64_t start
     const pqxx::result rows = impl_->pool.with([&](pqxx::connection& c) {
         pqxx::nontransaction n(c);
         return n.exec_prepared("entries", view.board, view.racerNameKey, view.dateKey,
-                               textArray(keys));
+                               view.reactionKey, textArray(keys));
     });
     std::unordered_map<std::string, const pqxx::row*> byId;
     std::vector<pqxx::row> kept(rows.begin(), rows.end());
@@ -705,7 +716,7 @@ std::optional<Entry> PostgresStore::entry(const BoardView& view, const std::stri
     auto found = impl_->pool.with([&](pqxx::connection& c) -> std::optional<pqxx::row> {
         pqxx::nontransaction n(c);
         const pqxx::result r = n.exec_prepared("entries", view.board, view.racerNameKey,
-                                               view.dateKey, textArray({lookup}));
+                                               view.dateKey, view.reactionKey, textArray({lookup}));
         if (r.empty()) {
             return std::nullopt;
         }

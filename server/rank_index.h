@@ -32,6 +32,7 @@ struct RankRow {
     std::string displayName;
     std::string racerName;
     std::string date;
+    std::optional<float> reactionTime;
     /// Counts the player's renames where several instances share a store, so that an older
     /// name arriving late never replaces a newer one.
     std::int64_t nameVersion = 0;

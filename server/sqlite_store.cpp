@@ -53,12 +53,14 @@ ALTER TABLE player_data_by_player RENAME TO player_data;
 )sql",
 };
 
-// An entry's columns: player id, display name, score, racer name, date, reached_ms.
+// An entry's columns: player id, display name, score, racer name (?2), date (?3), reached_ms,
+// reaction (?7).
 constexpr const char* ENTRY_COLUMNS = R"sql(
 SELECT s.player_id, p.display_name, s.score,
   COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), ''),
   COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), ''),
-  s.reached_ms
+  s.reached_ms,
+  COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?7), '')
 FROM scores s JOIN players p ON p.id = s.player_id
 )sql";
 
@@ -194,7 +196,8 @@ class Transaction {
 };
 
 Entry readEntry(const Statement& s, std::int64_t place) {
-    return Entry{s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4)};
+    return Entry{
+        s.text(0), place, s.text(1), s.int64(2), s.text(3), s.text(4), storedReaction(s.text(6))};
 }
 
 /// Runs the schema steps the store has not run yet, all in one transaction, so that a store
@@ -233,7 +236,8 @@ struct RankMove {
 
 /// The row a page shows of an entry read by ENTRY_COLUMNS.
 std::shared_ptr<const RankRow> rowOf(const Statement& s) {
-    return std::make_shared<const RankRow>(RankRow{s.text(1), s.text(3), s.text(4)});
+    return std::make_shared<const RankRow>(
+        RankRow{s.text(1), s.text(3), s.text(4), storedReaction(s.text(6))});
 }
 
 /// The player's current key on a board, if they have a score there.
@@ -257,7 +261,8 @@ std::optional<std::pair<RankKey, std::shared_ptr<const RankRow>>> rankedRow(
     s.bind(1, std::int64_t{board})
         .bind(2, view.racerNameKey)
         .bind(3, view.dateKey)
-        .bind(4, playerId);
+        .bind(4, playerId)
+        .bind(7, view.reactionKey);
     if (!s.step()) {
         return std::nullopt;
     }
@@ -307,7 +312,10 @@ struct SqliteStore::Impl {
         for (int board : boards) {
             const BoardView view = BoardKeys::view(board);
             auto s = writer->prepare(std::string(ENTRY_COLUMNS) + "WHERE s.board = ?1");
-            s.bind(1, std::int64_t{board}).bind(2, view.racerNameKey).bind(3, view.dateKey);
+            s.bind(1, std::int64_t{board})
+                .bind(2, view.racerNameKey)
+                .bind(3, view.dateKey)
+                .bind(7, view.reactionKey);
             while (s.step()) {
                 ranks.replace(board, std::nullopt, RankKey::of(s.int64(2), s.int64(5), s.text(0)),
                               rowOf(s));
@@ -541,7 +549,8 @@ std::vector<Entry> SqliteStore::page(const BoardView& view, std::int64_t start, 
             continue;  // every entry of this store has its row
         }
         out.push_back(Entry{e.key.playerId(), start + static_cast<std::int64_t>(out.size()),
-                            e.row->displayName, e.key.score, e.row->racerName, e.row->date});
+                            e.row->displayName, e.key.score, e.row->racerName, e.row->date,
+                            e.row->reactionTime});
     }
     return out;
 }
@@ -555,6 +564,8 @@ std::vector<Entry> SqliteStore::friendsPage(const BoardView& view, std::int64_t 
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?2), "
             "''), "
             "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?3), "
+            "''), s.reached_ms, "
+            "COALESCE((SELECT value FROM player_data WHERE player_id = s.player_id AND key = ?7), "
             "'') "
             "FROM (SELECT player_id, score, reached_ms FROM scores WHERE board = ?1 "
             "AND (player_id = ?6 OR player_id IN "
@@ -567,7 +578,8 @@ std::vector<Entry> SqliteStore::friendsPage(const BoardView& view, std::int64_t 
             .bind(3, view.dateKey)
             .bind(4, std::int64_t{count})
             .bind(5, start)
-            .bind(6, playerId);
+            .bind(6, playerId)
+            .bind(7, view.reactionKey);
         std::vector<Entry> out;
         while (s.step()) {
             out.push_back(readEntry(s, start + static_cast<std::int64_t>(out.size())));
@@ -582,7 +594,8 @@ std::optional<Entry> SqliteStore::entry(const BoardView& view, const std::string
         s.bind(1, std::int64_t{view.board})
             .bind(2, view.racerNameKey)
             .bind(3, view.dateKey)
-            .bind(4, playerId);
+            .bind(4, playerId)
+            .bind(7, view.reactionKey);
         if (!s.step()) {
             return std::nullopt;
         }

@@ -107,6 +107,39 @@ TEST_P(StorePlaces, APageShowsTheNewestNameAndRacerOfItsEntriesAlsoAfterAReopen)
     EXPECT_EQ(rows(), (std::vector<std::string>{"Annie/Bolt", bName}));
 }
 
+TEST_P(StorePlaces, AnEntrysReactionComesWithItsBestRunOnEveryReadAlsoAfterAReopen) {
+    std::vector<SeedPlayer> players = {seeded(1, -110'000), seeded(2, -120'000)};
+    store_->seed(players, 1000);
+    const std::string a = players[0].id, b = players[1].id;
+    store_->addFriend(b, a);
+    const BoardView view = BoardKeys::view(1);
+    const auto reaction = [](const std::string& seconds) {
+        return std::vector<std::pair<std::string, std::string>>{{"ReactionTime_100m", seconds}};
+    };
+    ASSERT_EQ(store_->submitScores(a, {{1, -105'000, reaction("0.31")}}, 2000),
+              std::vector<bool>{true});
+    ASSERT_EQ(store_->submitScores(a, {{1, -108'000, reaction("0.12")}}, 3000),
+              std::vector<bool>{false});
+    ASSERT_EQ(store_->submitScores(b, {{1, -100'000, reaction("")}}, 4000),
+              std::vector<bool>{true});
+    const auto expectReactions = [&] {
+        const auto global = store_->page(view, 0, 10, std::nullopt);
+        const auto friends = store_->page(view, 0, 10, b);
+        for (const auto* entries : {&global, &friends}) {
+            ASSERT_EQ(entries->size(), 2u);
+            EXPECT_EQ((*entries)[0].playerId, b);
+            EXPECT_FALSE((*entries)[0].reactionTime);
+            EXPECT_EQ((*entries)[1].reactionTime, 0.31f);
+        }
+        EXPECT_EQ(store_->entry(view, a)->reactionTime, 0.31f);
+        // Boards other than races keep no reaction, whatever a player's data holds.
+        EXPECT_EQ(BoardKeys::view(BoardKeys::USER_TOTAL_SCORE).reactionKey, "");
+    };
+    expectReactions();
+    restartService();
+    expectReactions();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorePlaces, allBackends(), backendName);
 
 /// Two service instances over one database, each with a client.
@@ -157,6 +190,7 @@ TEST_P(StoreInstances, AScoreUploadedToOneIsOnTheOthersPagesWithinASecond) {
     json seen = otherPageWhen(b, "", [](const json& e) { return e.size() == 1; });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]["player_id"], a.playerId);
+    EXPECT_EQ(seen[0]["reaction_time"], 0.0) << "the entry's reaction travels with it";
 
     // b improves through the first instance; the second moves b above a, and a's own entry
     // there says place 1.
@@ -220,6 +254,7 @@ TEST_P(StoreInstances, ALostNotificationConnectionIsMadeAgainAndCatchesUp) {
     const json seen = otherPageWhen(b, "", [](const json& e) { return e.size() == 1; });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]["player_id"], a.playerId);
+    EXPECT_EQ(seen[0]["reaction_time"], 0.0) << "the entry's reaction travels with it";
 }
 
 // One SQLite file belongs to one service process: only PostgreSQL is shared.

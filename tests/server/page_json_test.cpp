@@ -11,15 +11,16 @@ namespace {
 using nlohmann::json;
 
 /// The answer as the service wrote it before, through a JSON tree.
-std::string throughATree(const std::vector<Entry>& entries) {
+std::string throughATree(const std::vector<Entry>& entries, bool withReactions) {
     json list = json::array();
     for (const Entry& e : entries) {
-        list.push_back(json{{"player_id", e.playerId},
-                            {"place", e.place},
-                            {"display_name", e.displayName},
-                            {"score", e.score},
-                            {"racer_name", e.racerName},
-                            {"date", e.date}});
+        json j{{"player_id", e.playerId},       {"place", e.place},
+               {"display_name", e.displayName}, {"score", e.score},
+               {"racer_name", e.racerName},     {"date", e.date}};
+        if (withReactions) {
+            j["reaction_time"] = e.reactionTime ? json(*e.reactionTime) : json(nullptr);
+        }
+        list.push_back(j);
     }
     return json{{"entries", list}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -43,12 +44,15 @@ TEST(PageJson, WritesWhatTheJsonTreeWrites) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::vector<Entry> entries = {
-            {"5EED000000000001", 0, name, -99'000, name + " racer", "2024-01-01"},
-            {"5EED000000000002", 1'000'000, "Bo", 1LL << 40, "", ""},
+            {"5EED000000000001", 0, name, -99'000, name + " racer", "2024-01-01", 0.183f},
+            {"5EED000000000002", 1'000'000, "Bo", 1LL << 40, "", "", std::nullopt},
         };
-        EXPECT_EQ(PageJson::entries(entries), throughATree(entries));
+        for (const bool withReactions : {false, true}) {
+            EXPECT_EQ(PageJson::entries(entries, withReactions),
+                      throughATree(entries, withReactions));
+        }
     }
-    EXPECT_EQ(PageJson::entries({}), throughATree({}));
+    EXPECT_EQ(PageJson::entries({}), throughATree({}, false));
 }
 
 }  // namespace
