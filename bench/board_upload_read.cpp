@@ -12,6 +12,7 @@
 #include "game/racer/racer_record.h"
 #include "game/racer/upload_package.h"
 #include "game/sim/race_sim.h"
+#include "server/upload_check.h"
 #include "server/upload_envelope.h"
 
 namespace {
@@ -65,8 +66,20 @@ void BM_JsonTree(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
+/// The package's own reading and checks, as the service runs them after the envelope.
+void BM_UploadCheck(benchmark::State& state) {
+    const auto read = board::UploadEnvelope::read(uploadBody());
+    const std::string package = std::get<board::UploadEnvelope>(read).package;
+    for (auto _ : state) {
+        auto checked = board::UploadCheck::check(package);
+        benchmark::DoNotOptimize(checked);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_UploadCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnvelopeScanner)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonTree)->Unit(benchmark::kMicrosecond);
 

@@ -372,12 +372,24 @@ struct BoardService::Impl {
         if (verification && !verified(envelope, u, res)) {
             return;
         }
-        PointsRecount::apply(store, caller->id, u);
-        const auto improved = store.submitScores(caller->id, u.writes(today()), nowMs());
-        const auto best = store.score(u.raceEvent, caller->id);
+        // The points come from the bests as they stand in the write's own transaction, so two
+        // uploads of one player at once still count each other's times.
+        std::int64_t best = u.encodedTime;
+        const auto improved = store.submitRun(
+            caller->id,
+            [&](const std::vector<RaceBest>& bests) {
+                PointsRecount::apply(bests, u);
+                for (const RaceBest& b : bests) {
+                    if (b.board == u.raceEvent) {
+                        best = std::max(b.score, u.encodedTime);
+                    }
+                }
+                return u.writes(today());
+            },
+            nowMs());
         sendJson(res, {{"race_event", u.raceEvent},
                        {"score", u.encodedTime},
-                       {"best", best.value_or(u.encodedTime)},
+                       {"best", best},
                        {"improved", improved.front()}});
     }
 

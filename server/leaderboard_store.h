@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ struct BoardView {
 
 /// A reaction as stored in player data: seconds, or "" when there is none.
 std::optional<float> storedReaction(const std::string& text);
+
+/// A player's best time on one race board, with the racer who ran it.
+struct RaceBest {
+    int board = 0;
+    std::int64_t score = 0;
+    std::string racerName;
+};
 
 /// One value for one board, and the player data that belongs to it: the data is written only
 /// when the value becomes the player's new best on that board, so an entry's data always
@@ -86,11 +94,21 @@ class LeaderboardStore {
     /// Whether a player with this id exists.
     virtual bool playerExists(const std::string& playerId) = 0;
 
+    /// An upload's writes worked out from the player's best on every race board they have run
+    /// (in board order).
+    using WritesFor = std::function<std::vector<ScoreWrite>(const std::vector<RaceBest>& bests)>;
+
     /// Applies every write in one transaction; returns per write whether it became the new
     /// best (a value only replaces a lower one). nowMs orders equal scores.
-    virtual std::vector<bool> submitScores(const std::string& playerId,
-                                           const std::vector<ScoreWrite>& writes,
-                                           std::int64_t nowMs) = 0;
+    std::vector<bool> submitScores(const std::string& playerId,
+                                   const std::vector<ScoreWrite>& writes, std::int64_t nowMs) {
+        return submitRun(
+            playerId, [&](const std::vector<RaceBest>&) { return writes; }, nowMs);
+    }
+    /// The same with writes worked out from the player's race bests as they stand inside the
+    /// transaction: no other write of the player comes between the reading and the writing.
+    virtual std::vector<bool> submitRun(const std::string& playerId, const WritesFor& writesFor,
+                                        std::int64_t nowMs) = 0;
     /// The player's current value on a board.
     virtual std::optional<std::int64_t> score(int board, const std::string& playerId) = 0;
 

@@ -18,16 +18,15 @@ float secondsOf(std::int64_t encodedTime) {
 
 }  // namespace
 
-void PointsRecount::apply(LeaderboardStore& store, const std::string& playerId,
-                          CheckedUpload& upload) {
+void PointsRecount::apply(const std::vector<RaceBest>& bests, CheckedUpload& upload) {
     std::array<float, BoardKeys::RACE_EVENT_COUNT> user{};
     std::array<float, BoardKeys::RACE_EVENT_COUNT> racer{};
-    for (int e = 0; e < BoardKeys::RACE_EVENT_COUNT; ++e) {
-        const auto at = static_cast<std::size_t>(e);
-        const auto best = store.score(e, playerId);
-        user[at] = best ? secondsOf(*best) : NO_TIME;
-        const auto ranBy = store.playerData(playerId, "RacerName_" + BoardKeys::eventName(e));
-        racer[at] = best && ranBy == upload.racerName ? user[at] : NO_TIME;
+    user.fill(NO_TIME);
+    racer.fill(NO_TIME);
+    for (const RaceBest& best : bests) {
+        const auto at = static_cast<std::size_t>(best.board);
+        user[at] = secondsOf(best.score);
+        racer[at] = best.racerName == upload.racerName ? user[at] : NO_TIME;
     }
     const auto here = static_cast<std::size_t>(upload.raceEvent);
     const auto faster = [&](float kept) {

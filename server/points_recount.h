@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <vector>
 
 #include "server/leaderboard_store.h"
 #include "server/upload_check.h"
@@ -13,7 +13,8 @@ namespace board {
 /// the events whose best time on the boards this racer ran. Neither goes on a board at 0.
 class PointsRecount {
   public:
-    static void apply(LeaderboardStore& store, const std::string& playerId, CheckedUpload& upload);
+    /// bests: the player's best on each race board before this upload.
+    static void apply(const std::vector<RaceBest>& bests, CheckedUpload& upload);
 };
 
 }  // namespace board

@@ -147,6 +147,15 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
              "LEFT JOIN player_data rt ON rt.player_id = s.player_id AND rt.key = $4 "
              "ORDER BY s.score DESC, s.reached_ms, s.player_id"},
         {"player_data", "SELECT value FROM player_data WHERE player_id = $1 AND key = $2"},
+        // Held by an upload's transaction: two uploads of one player work out their points one
+        // after the other.
+        {"lock_player", "SELECT 1 FROM players WHERE id = $1 FOR UPDATE"},
+        // $2 to $5 name the racer-name keys of the four race boards.
+        {"race_bests",
+         "SELECT s.board, s.score, COALESCE(rn.value, '') FROM scores s LEFT JOIN player_data rn "
+         "ON rn.player_id = s.player_id AND rn.key = CASE s.board WHEN 0 THEN $2 WHEN 1 THEN $3 "
+         "WHEN 2 THEN $4 ELSE $5 END WHERE s.board IN (0, 1, 2, 3) AND s.player_id = $1 "
+         "ORDER BY s.board"},
         {"add_friend",
          "INSERT INTO friends(player_id, friend_id) VALUES($1, $2) ON CONFLICT DO NOTHING"},
         {"friends",
@@ -609,9 +618,8 @@ bool PostgresStore::playerExists(const std::string& playerId) {
     });
 }
 
-std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
-                                              const std::vector<ScoreWrite>& writes,
-                                              std::int64_t nowMs) {
+std::vector<bool> PostgresStore::submitRun(const std::string& playerId, const WritesFor& writesFor,
+                                           std::int64_t nowMs) {
     struct Applied {
         int board;
         Ranked change;
@@ -621,7 +629,15 @@ std::vector<bool> PostgresStore::submitScores(const std::string& playerId,
         applied.clear();
         std::vector<bool> better;
         pqxx::work w(c);
-        for (const ScoreWrite& s : writes) {
+        w.exec_prepared("lock_player", playerId);
+        std::vector<RaceBest> bests;
+        for (const pqxx::row& r :
+             w.exec_prepared("race_bests", playerId, BoardKeys::view(0).racerNameKey,
+                             BoardKeys::view(1).racerNameKey, BoardKeys::view(2).racerNameKey,
+                             BoardKeys::view(3).racerNameKey)) {
+            bests.push_back({r[0].as<int>(), r[1].as<std::int64_t>(), r[2].as<std::string>()});
+        }
+        for (const ScoreWrite& s : writesFor(bests)) {
             const pqxx::result r =
                 w.exec_prepared("upsert_score", s.board, playerId, s.score, nowMs);
             better.push_back(!r.empty());

@@ -27,9 +27,8 @@ class PostgresStore : public LeaderboardStore {
     std::optional<Player> playerForSession(const std::string& tokenHash) override;
     void setDisplayName(const std::string& playerId, const std::string& displayName) override;
     bool playerExists(const std::string& playerId) override;
-    std::vector<bool> submitScores(const std::string& playerId,
-                                   const std::vector<ScoreWrite>& writes,
-                                   std::int64_t nowMs) override;
+    std::vector<bool> submitRun(const std::string& playerId, const WritesFor& writesFor,
+                                std::int64_t nowMs) override;
     std::optional<std::int64_t> score(int board, const std::string& playerId) override;
     std::vector<Entry> page(const BoardView& view, std::int64_t start, int count,
                             const std::optional<std::string>& friendsOf) override;

@@ -19,7 +19,7 @@ namespace {
 
 // The schema, one step per version; a store records the steps it has run in PRAGMA
 // user_version. A shipped step is never edited: a change is a new step.
-constexpr std::array<const char*, 2> MIGRATIONS = {
+constexpr std::array<const char*, 3> MIGRATIONS = {
     // 1: the first layout (IF NOT EXISTS: stores made before versions were kept are adopted).
     R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -50,6 +50,16 @@ CREATE TABLE player_data_by_player(
 INSERT INTO player_data_by_player SELECT player_id, key, value FROM player_data;
 DROP TABLE player_data;
 ALTER TABLE player_data_by_player RENAME TO player_data;
+)sql",
+    // 3: player data back in a table of rows with an index on (player, key). A run's racer data
+    // is tens of kilobytes, and a clustered table keeps every value in its keys: each search
+    // through it read whole runs from their overflow pages to compare them.
+    R"sql(
+CREATE TABLE player_data_rows(
+  player_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, UNIQUE(player_id, key));
+INSERT INTO player_data_rows SELECT player_id, key, value FROM player_data;
+DROP TABLE player_data;
+ALTER TABLE player_data_rows RENAME TO player_data;
 )sql",
 };
 
@@ -251,6 +261,25 @@ std::optional<RankKey> currentKey(Connection& c, int board, const std::string& p
 }
 
 constexpr const char* ENTRY_OF_PLAYER = "WHERE s.board = ?1 AND s.player_id = ?4";
+
+/// The player's best on every race board they have run, with the racer who ran it.
+std::vector<RaceBest> raceBests(Connection& c, const std::string& playerId) {
+    // ?2 to ?5 name the racer-name keys of the four race boards.
+    auto s = c.prepare(
+        "SELECT s.board, s.score, COALESCE((SELECT value FROM player_data WHERE player_id = "
+        "s.player_id AND key = CASE s.board WHEN 0 THEN ?2 WHEN 1 THEN ?3 WHEN 2 THEN ?4 "
+        "ELSE ?5 END), '') FROM scores s WHERE s.board IN (0, 1, 2, 3) AND s.player_id = ?1 "
+        "ORDER BY s.board");
+    s.bind(1, playerId);
+    for (int e = 0; e < BoardKeys::RACE_EVENT_COUNT; ++e) {
+        s.bind(2 + e, BoardKeys::view(e).racerNameKey);
+    }
+    std::vector<RaceBest> out;
+    while (s.step()) {
+        out.push_back({static_cast<int>(s.int64(0)), s.int64(1), s.text(2)});
+    }
+    return out;
+}
 
 /// A player's entry on a board as the rank index holds it, read from the store.
 std::optional<std::pair<RankKey, std::shared_ptr<const RankRow>>> rankedRow(
@@ -480,11 +509,11 @@ bool SqliteStore::playerExists(const std::string& playerId) {
     });
 }
 
-std::vector<bool> SqliteStore::submitScores(const std::string& playerId,
-                                            const std::vector<ScoreWrite>& writes,
-                                            std::int64_t nowMs) {
+std::vector<bool> SqliteStore::submitRun(const std::string& playerId, const WritesFor& writesFor,
+                                         std::int64_t nowMs) {
     return impl_->write([&](Connection& c) {
         Transaction t(c);
+        const std::vector<ScoreWrite> writes = writesFor(raceBests(c, playerId));
         std::vector<bool> improved;
         std::vector<RankMove> moves;
         for (const ScoreWrite& w : writes) {

@@ -1,4 +1,5 @@
 // sprint-board: the leaderboard service the game's online adapter talks to.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -133,9 +134,21 @@ void raiseOpenFileLimit(int connections) {
     }
 }
 
+/// Every upload passes a few buffers of tens of kilobytes through the heap. With the default
+/// settings each one freed handed its pages back to the system and the next request faulted
+/// them in again (a fifth of an upload's time): keep them, and serve buffers below 4 MB from
+/// the heap.
+void keepFreedRequestBuffers() {
+    constexpr int TRIM_THRESHOLD = 64 << 20;
+    constexpr int MMAP_THRESHOLD = 4 << 20;
+    mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
+    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedRequestBuffers();
     CLI::App app{"sprint-board: the leaderboard service of the sprint game"};
     std::string listen = "127.0.0.1:8347";
     std::string db = "sprint-board.sqlite3";

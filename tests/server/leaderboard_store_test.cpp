@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <pqxx/pqxx>
 #include <thread>
 
@@ -138,6 +139,65 @@ TEST_P(StorePlaces, AnEntrysReactionComesWithItsBestRunOnEveryReadAlsoAfterAReop
     expectReactions();
     restartService();
     expectReactions();
+}
+
+/// The bests an upload of the player would work its writes out from.
+std::vector<RaceBest> bestsSeenBy(LeaderboardStore& store, const std::string& playerId) {
+    std::vector<RaceBest> seen;
+    store.submitRun(
+        playerId,
+        [&](const std::vector<RaceBest>& bests) {
+            seen = bests;
+            return std::vector<ScoreWrite>{};
+        },
+        0);
+    return seen;
+}
+
+TEST_P(StorePlaces, AnUploadWorksFromThePlayersRaceBestsWithTheRacerOfEachBoard) {
+    std::vector<SeedPlayer> players = {seeded(1, -110'000)};
+    store_->seed(players, 1000);
+    const std::string a = players[0].id;
+    const auto ranBy = [](int board, const std::string& name) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {BoardKeys::view(board).racerNameKey, name}};
+    };
+    ASSERT_EQ(store_->submitScores(a,
+                                   {{3, -500'000, ranBy(3, "Four")},
+                                    {0, -70'000, ranBy(0, "Six")},
+                                    {BoardKeys::USER_TOTAL_SCORE, 900, {}}},
+                                   2000),
+              (std::vector<bool>{true, true, true}));
+    const auto bests = bestsSeenBy(*store_, a);
+    ASSERT_EQ(bests.size(), 3u) << "the points boards are not race boards";
+    const std::tuple<int, std::int64_t, std::string> want[] = {
+        {0, -70'000, "Six"}, {1, -110'000, "Racer 1"}, {3, -500'000, "Four"}};
+    for (std::size_t i = 0; i < bests.size(); ++i) {
+        EXPECT_EQ(std::tie(bests[i].board, bests[i].score, bests[i].racerName), want[i]);
+    }
+    EXPECT_TRUE(bestsSeenBy(*store_, "00000000000000FF").empty());
+}
+
+TEST_P(StorePlaces, TwoUploadsOfOnePlayerAtOnceWorkOneAfterTheOther) {
+    std::vector<SeedPlayer> players = {seeded(1, -110'000)};
+    store_->seed(players, 1000);
+    const std::string a = players[0].id;
+    std::promise<void> firstInside;
+    std::thread first([&] {
+        store_->submitRun(
+            a,
+            [&](const std::vector<RaceBest>&) {
+                firstInside.set_value();
+                std::this_thread::sleep_for(100ms);  // the second upload arrives meanwhile
+                return std::vector<ScoreWrite>{{0, -70'000, {}}};
+            },
+            2000);
+    });
+    firstInside.get_future().wait();
+    const auto bests = bestsSeenBy(*store_, a);
+    first.join();
+    ASSERT_EQ(bests.size(), 2u) << "the second saw the bests before the first was written";
+    EXPECT_EQ(bests[0].score, -70'000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorePlaces, allBackends(), backendName);
