@@ -74,21 +74,28 @@ std::variant<Run, UploadRejection> readRun(std::string_view text) {
     for (int list = 0; list < 6; ++list) {
         std::string_view rest = parts[static_cast<std::size_t>(2 + list)];
         for (int i = 0; i < run.ticks; ++i) {
-            const std::size_t comma = rest.find(',');
-            if (comma == std::string_view::npos) {
+            // Values are a few characters: a plain loop finds the comma sooner than memchr.
+            std::size_t comma = 0;
+            while (comma < rest.size() && rest[comma] != ',') {
+                ++comma;
+            }
+            if (comma == rest.size()) {
                 return malformed(fmt::format("{} holds {} values ending in \",\", {} needed",
                                              LIST_NAMES[list], i, run.ticks));
             }
             const std::string_view v = rest.substr(0, comma);
             rest.remove_prefix(comma + 1);
-            if (list < 4) {
+            if (list == 0) {
                 const auto f = engine::parseFloat(v);
                 if (!f || !std::isfinite(*f)) {
                     return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
                                                  LIST_NAMES[list], i, v));
                 }
-                if (list == 0) {
-                    run.speeds.push_back(*f);
+                run.speeds.push_back(*f);
+            } else if (list < 4) {
+                if (!engine::isFiniteFloatText(v)) {
+                    return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
+                                                 LIST_NAMES[list], i, v));
                 }
             } else if (v != "0" && v != "1") {
                 return malformed(

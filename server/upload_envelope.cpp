@@ -48,6 +48,10 @@ class Scanner {
         out.clear();
         std::size_t run = at_;
         while (at_ < text_.size()) {
+            at_ = plainRunEnd(at_);
+            if (at_ >= text_.size()) {
+                break;
+            }
             const auto ch = static_cast<unsigned char>(text_[at_]);
             if (ch == '"' || ch == '\\') {
                 out.append(text_.substr(run, at_ - run));
@@ -72,6 +76,32 @@ class Scanner {
             }
         }
         return fail("a string is not closed");
+    }
+
+    /// Where the run of plain ASCII from `from` ends: the first quote, backslash, control
+    /// character or non-ASCII byte. Eight bytes are looked at at once.
+    std::size_t plainRunEnd(std::size_t from) const {
+        constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+        constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+        const auto zeroIn = [](std::uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+        while (from + 8 <= text_.size()) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, text_.data() + from, 8);
+            const std::uint64_t special = zeroIn(x ^ (ONES * '"')) | zeroIn(x ^ (ONES * '\\')) |
+                                          ((x - ONES * 0x20) & ~x & HIGHS) | (x & HIGHS);
+            if (special != 0) {
+                break;
+            }
+            from += 8;
+        }
+        while (from < text_.size()) {
+            const auto ch = static_cast<unsigned char>(text_[from]);
+            if (ch == '"' || ch == '\\' || ch < 0x20 || ch >= 0x80) {
+                break;
+            }
+            ++from;
+        }
+        return from;
     }
 
     /// A whole number: -?(0|[1-9][0-9]*), within long long.

@@ -123,6 +123,28 @@ std::optional<float> parseFloat(std::string_view text) {
     return value;
 }
 
+bool isFiniteFloatText(std::string_view text) {
+    constexpr std::size_t MOST_PLAIN_DIGITS = 30;
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char ch = text[at];
+        if (ch >= '0' && ch <= '9') {
+            ++digits;
+        } else if (ch == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (at == text.size() && digits > 0 && digits <= MOST_PLAIN_DIGITS) {
+        return true;
+    }
+    const auto value = parseFloat(text);
+    return value && std::isfinite(*value);
+}
+
 std::string fixed(float value, int decimals) {
     if (!std::isfinite(value)) {
         return nonFiniteText(value);

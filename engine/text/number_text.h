@@ -32,6 +32,11 @@ std::optional<int> parseInt(std::string_view text);
 /// below them and is written one digit finer ("9.999999E-39"), which then holds.
 std::optional<float> parseFloat(std::string_view text);
 
+/// Whether parseFloat reads text as a finite number, without converting the plain decimals of
+/// at most 30 digits (any such lies well inside the float range): for texts of thousands of
+/// values that are only checked.
+bool isFiniteFloatText(std::string_view text);
+
 /// The "F0", "F2", "F3"... formats: exactly `decimals` digits after "." (none and no "." for 0),
 /// the float's exact value rounded half to even ("F2" of 0.125 is "0.12", of 0.375 "0.38").
 /// A result whose digits are all zero has no "-" ("F2" of -0.001 is "0.00"). decimals is

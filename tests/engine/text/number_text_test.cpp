@@ -171,6 +171,60 @@ int significantDigitsOfShortest(float f) {
     return digits;
 }
 
+TEST(IsFiniteFloatText, AgreesWithParseFloat) {
+    const auto parsesFinite = [](std::string_view t) {
+        const auto v = parseFloat(t);
+        return v && std::isfinite(*v);
+    };
+    const std::string_view cases[] = {"0",
+                                      "-0",
+                                      "12.5",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      "-",
+                                      ".",
+                                      "",
+                                      "-.",
+                                      "1..2",
+                                      "1.2.3",
+                                      "0012.50",
+                                      "1e5",
+                                      "1E-05",
+                                      "3.402823E+38",
+                                      "1e39",
+                                      "-1e39",
+                                      "1e-50",
+                                      "NaN",
+                                      "Infinity",
+                                      "-Infinity",
+                                      "inf",
+                                      "+1",
+                                      " 1",
+                                      "1 ",
+                                      "1,",
+                                      "0x10",
+                                      "123456789012345678901234567890",
+                                      "1234567890123456789012345678901234567890",
+                                      "0.000000000000000000000000000001",
+                                      "0.00000000000000000000000000000000000000000000001",
+                                      "340282350000000000000000000000000000000",
+                                      "340282360000000000000000000000000000000"};
+    for (const std::string_view t : cases) {
+        EXPECT_EQ(isFiniteFloatText(t), parsesFinite(t)) << '"' << t << '"';
+    }
+    // Random texts over the characters a number is made of.
+    std::mt19937 rng(7);
+    const std::string alphabet = "0123456789.-eE+";
+    for (int n = 0; n < 20000; ++n) {
+        std::string t(1 + rng() % 12, ' ');
+        for (char& ch : t) {
+            ch = alphabet[rng() % (rng() % 2 ? 10 : alphabet.size())];
+        }
+        ASSERT_EQ(isFiniteFloatText(t), parsesFinite(t)) << '"' << t << '"';
+    }
+}
+
 TEST(NumberText, FloatTextIsStableThroughAParse) {
     for (const float f : randomFiniteFloats(300000)) {
         const std::string text = formatFloat(f);
