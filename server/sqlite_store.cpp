@@ -1,5 +1,6 @@
 #include "server/sqlite_store.h"
 
+#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include "server/board_keys.h"
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -176,10 +178,103 @@ class Connection {
         }
         return Statement(db_, it->second);
     }
+    sqlite3* handle() const { return db_; }
 
   private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+/// Copies the write-ahead log into the store on a thread and connection of its own, so that no
+/// upload waits for a checkpoint (the writer's own, every thousand pages, took a tenth of an
+/// upload's time and stalled every write behind it). The writer's commits wake it once the log
+/// holds enough pages.
+class Checkpointer {
+  public:
+    /// Pages in the log before a checkpoint runs (SQLite's own default).
+    static constexpr int PAGES = 1000;
+    /// Under steady writes a passive checkpoint may never reach the log's end, so the log would
+    /// only grow: past this many pages (64 MB) the checkpoint holds the writer back while it
+    /// copies the rest and starts the log again.
+    static constexpr int MOST_PAGES = 16'000;
+    /// Writes can come faster than that checkpoint gets to run: past this many the writer
+    /// itself copies the whole log before it goes on.
+    static constexpr int WRITER_RESTARTS_AT = 2 * MOST_PAGES;
+
+    Checkpointer(const std::string& path, Connection& writer)
+        : connection_(path), thread_([this] { run(); }) {
+        sqlite3_wal_hook(writer.handle(), &Checkpointer::committed, this);
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+  private:
+    static int committed(void* self, sqlite3* writer, const char*, int pages) {
+        auto* c = static_cast<Checkpointer*>(self);
+        if (pages >= WRITER_RESTARTS_AT) {
+            c->restart(writer);
+        } else if (pages >= PAGES) {
+            {
+                std::lock_guard lock(c->mutex_);
+                c->pages_ = pages;
+            }
+            c->wake_.notify_all();
+        }
+        return SQLITE_OK;
+    }
+    /// On the writer, once no checkpoint runs beside it (that one would refuse it).
+    void restart(sqlite3* writer) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !running_; });
+        running_ = true;
+        lock.unlock();
+        checkpoint(writer, SQLITE_CHECKPOINT_RESTART);
+        lock.lock();
+        running_ = false;
+        pages_ = 0;
+    }
+    static void checkpoint(sqlite3* db, int mode) {
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+            spdlog::warn("leaderboard store: a checkpoint failed: {}", sqlite3_errmsg(db));
+        }
+    }
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return pages_ > 0 || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            // Passive: it copies what no reader still needs and never blocks the writer.
+            const int mode =
+                pages_ >= MOST_PAGES ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
+            pages_ = 0;
+            running_ = true;
+            lock.unlock();
+            checkpoint(connection_.handle(), mode);
+            lock.lock();
+            running_ = false;
+            wake_.notify_all();
+        }
+    }
+
+    Connection connection_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    /// Pages in the log at the last commit that asked for a checkpoint (0: none asked).
+    int pages_ = 0;
+    bool running_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 /// BEGIN IMMEDIATE ... COMMIT; rolled back when left without commit (an exception).
@@ -312,6 +407,8 @@ struct SqliteStore::Impl {
         }
     }
     std::unique_ptr<Connection> writer;
+    /// Declared after the writer, so that it stops before the writer closes.
+    std::unique_ptr<Checkpointer> checkpointer;
     std::mutex writerMutex;
     std::vector<std::unique_ptr<Connection>> readers;
     std::vector<Connection*> freeReaders;
@@ -387,9 +484,12 @@ SqliteStore::SqliteStore(const std::string& path, int readConnections)
         impl_->writer->exec("PRAGMA journal_mode=WAL");
     }
     impl_->writer->exec("PRAGMA synchronous=NORMAL");
+    // A log that grew under load is cut back when it starts again.
+    impl_->writer->exec("PRAGMA journal_size_limit=67108864");
     migrate(*impl_->writer);
     impl_->loadRanks();
     if (!impl_->inMemory) {
+        impl_->checkpointer = std::make_unique<Checkpointer>(path, *impl_->writer);
         for (int i = 0; i < std::max(1, readConnections); ++i) {
             impl_->readers.push_back(std::make_unique<Connection>(path));
             impl_->freeReaders.push_back(impl_->readers.back().get());

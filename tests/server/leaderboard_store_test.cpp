@@ -381,6 +381,42 @@ TEST_P(StoreSchema, AStoreOfANewerVersionIsRefusedAndLeftAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreSchema, allBackends(), backendName);
 
+TEST(SqliteLog, WritesReachTheStoreFileWhileItIsOpenAndTheLogStaysBounded) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("sprint-board-log-" + std::to_string(getpid()) + ".sqlite3");
+    const auto wal = std::filesystem::path(path.string() + "-wal");
+    std::filesystem::remove(path);
+    {
+        SqliteStore store(path.string());
+        constexpr int RUNS = 3'600;
+        std::vector<SeedPlayer> players;
+        for (int i = 0; i < RUNS; ++i) {
+            players.push_back(seeded(i, -200'000));
+        }
+        store.seed(players, 0);
+        // Runs the size of an upload's racer data, each of another player: about 40,000 pages
+        // through the log, more than it may ever hold.
+        const std::string run(45'000, '7');
+        std::uintmax_t mostLogged = 0;
+        for (int i = 0; i < RUNS; ++i) {
+            store.submitScores(players[i].id, {{1, -199'000, {{"RacerData_100m", run}}}}, i);
+            mostLogged = std::max(mostLogged, std::filesystem::file_size(wal));
+        }
+        const std::uintmax_t written = std::uintmax_t{RUNS} * run.size();
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             std::filesystem::file_size(path) < written &&
+             std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_GE(std::filesystem::file_size(path), written)
+            << "the runs were not copied from the log into the store";
+        // The most the writer lets it reach (32,000 pages with their frame headers, 131.8 MB)
+        // and the commit that reached it.
+        EXPECT_LT(mostLogged, 132'500'000u);
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(SqliteSchema, AStoreOfTheFirstLayoutIsMigratedWithItsData) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("sprint-board-v0-" + std::to_string(getpid()) + ".sqlite3");
