@@ -68,13 +68,16 @@ constexpr const char* RANKED_COLUMNS =
     "SELECT s.player_id, p.display_name, s.score, COALESCE(rn.value, ''), "
     "COALESCE(d.value, ''), s.reached_ms, COALESCE(rt.value, ''), s.version, p.name_version ";
 
-/// Scores with their players and the racer name ($2), date ($3) and reaction ($4) data of
-/// their board.
-std::string entryFrom() {
+/// Scores with their players and the racer name, date and reaction data of their board, whose
+/// keys are $2, $3 and $4 unless given.
+std::string entryFrom(const std::string& racerNameKey = "$2", const std::string& dateKey = "$3",
+                      const std::string& reactionKey = "$4") {
     return "FROM scores s JOIN players p ON p.id = s.player_id "
-           "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = $2 "
-           "LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = $3 "
-           "LEFT JOIN player_data rt ON rt.player_id = s.player_id AND rt.key = $4 ";
+           "LEFT JOIN player_data rn ON rn.player_id = s.player_id AND rn.key = " +
+           racerNameKey +
+           " LEFT JOIN player_data d ON d.player_id = s.player_id AND d.key = " + dateKey +
+           " LEFT JOIN player_data rt ON rt.player_id = s.player_id AND rt.key = " + reactionKey +
+           " ";
 }
 
 constexpr const char* NOW_MS = "(extract(epoch FROM clock_timestamp()) * 1000)::bigint";
@@ -423,27 +426,27 @@ struct PostgresStore::Impl {
     /// changes arrive). Scores are never deleted, so nothing held can be missing here.
     void load(pqxx::connection& c) {
         constexpr int BATCH = 50'000;
-        pqxx::nontransaction n(c);
+        pqxx::read_transaction t(c);
         std::vector<int> boards;
-        for (const pqxx::row& r : n.exec("SELECT DISTINCT board FROM scores")) {
+        for (const pqxx::row& r : t.exec("SELECT DISTINCT board FROM scores")) {
             boards.push_back(r[0].as<int>());
         }
         for (int board : boards) {
             const BoardView view = BoardKeys::view(board);
-            std::string after;
-            for (;;) {
-                // Batches in key order keep a million rows from arriving in memory at once.
-                const pqxx::result rows = n.exec_params(
-                    std::string(RANKED_COLUMNS) + entryFrom() +
-                        "WHERE s.board = $1 AND s.player_id > $5 "
-                        "ORDER BY s.player_id LIMIT $6",
-                    board, view.racerNameKey, view.dateKey, view.reactionKey, after, BATCH);
-                for (const pqxx::row& r : rows) {
-                    after = r[0].as<std::string>();
+            // One cursor per board: its join runs once and its rows arrive a batch at a time.
+            // (Batches of their own queries, each after the last id, made every one of them
+            // join from the first player again: a million players took minutes.)
+            pqxx::icursorstream rows(
+                t,
+                std::string(RANKED_COLUMNS) +
+                    entryFrom(t.quote(view.racerNameKey), t.quote(view.dateKey),
+                              t.quote(view.reactionKey)) +
+                    "WHERE s.board = " + std::to_string(board),
+                "ranks", BATCH);
+            pqxx::result batch;
+            while (rows >> batch) {
+                for (const pqxx::row& r : batch) {
                     apply(board, rankedOf(r));
-                }
-                if (rows.size() < static_cast<std::size_t>(BATCH)) {
-                    break;
                 }
             }
         }
