@@ -18,6 +18,7 @@
 #include "server/board_keys.h"
 #include "server/rank_index.h"
 #include "server/session_cache.h"
+#include "server/session_token.h"
 
 namespace board {
 namespace {
@@ -54,7 +55,8 @@ CREATE TABLE friends(
 /// reached_ms, player_id, display_name, name_version, racer_name, date, reaction] for an entry
 /// written,
 /// ["n", player_id, display_name, name_version] for a rename, ["x", token_hash] for a session
-/// that ended; or "*" after a bulk write (every listener reloads).
+/// that ended; or "*:" and the writing instance's id after a bulk write (every other listener
+/// reloads once such writes have stopped for a while).
 constexpr const char* CHANNEL = "sprint_board_scores";
 /// Held while a schema is brought up to date, so instances starting together migrate once.
 constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(5350524954)";
@@ -138,6 +140,8 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
          "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value"},
         {"score", "SELECT score FROM scores WHERE board = $1 AND player_id = $2"},
         {"entries", entryColumns + "WHERE s.board = $1 AND s.player_id = ANY($5::text[])"},
+        {"ranked_entries",
+         rankedColumns + rankedFrom + "WHERE s.board = $1 AND s.player_id = ANY($5::text[])"},
         {"friends_page",
          std::string(ENTRY_COLUMNS) +
              "FROM (SELECT player_id, score, reached_ms FROM "
@@ -174,14 +178,14 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
 }
 
 /// A text[] literal of ids, each quoted, so that no id can change the array's shape.
-std::string textArray(const std::vector<RankKey>& keys) {
+std::string textArray(const std::vector<std::string>& ids) {
     std::string out = "{";
-    for (const RankKey& k : keys) {
+    for (const std::string& id : ids) {
         if (out.size() > 1) {
             out += ',';
         }
         out += '"';
-        for (char ch : k.playerId()) {
+        for (char ch : id) {
             if (ch == '"' || ch == '\\') {
                 out += '\\';
             }
@@ -190,6 +194,15 @@ std::string textArray(const std::vector<RankKey>& keys) {
         out += '"';
     }
     return out + "}";
+}
+
+std::string textArray(const std::vector<RankKey>& keys) {
+    std::vector<std::string> ids;
+    ids.reserve(keys.size());
+    for (const RankKey& k : keys) {
+        ids.push_back(k.playerId());
+    }
+    return textArray(ids);
 }
 
 Entry readEntry(const pqxx::row& r, std::int64_t place) {
@@ -367,8 +380,15 @@ struct PostgresStore::Impl {
     }
 
     std::atomic<bool> stopping{false};
-    /// A bulk write was notified: the listener loads every score once its wait returns.
+    /// Names this instance's bulk writes, whose notifications it passes over (it has applied
+    /// them already).
+    const std::string instanceId = SessionToken::generate().substr(0, 16);
+    /// A bulk write comes in many batches: scores are loaded again once they have stopped
+    /// coming for this long, not after every batch.
+    static constexpr std::chrono::milliseconds BULK_QUIET{1000};
+    /// A bulk write of another instance was notified, last at lastBulkWrite.
     bool reloadWanted = false;
+    std::chrono::steady_clock::time_point lastBulkWrite;
     std::unique_ptr<pqxx::connection> listenConnection;
     std::unique_ptr<pqxx::notification_receiver> receiver;
     std::thread listener;
@@ -452,9 +472,29 @@ struct PostgresStore::Impl {
         }
     }
 
+    /// The entries of a seeded batch, as the store now holds them.
+    void applySeeded(pqxx::connection& c, const std::vector<SeedPlayer>& players) {
+        std::unordered_map<int, std::vector<std::string>> idsByBoard;
+        for (const SeedPlayer& p : players) {
+            idsByBoard[p.board].push_back(p.id);
+        }
+        pqxx::nontransaction n(c);
+        for (const auto& [board, ids] : idsByBoard) {
+            const BoardView view = BoardKeys::view(board);
+            for (const pqxx::row& r :
+                 n.exec_prepared("ranked_entries", board, view.racerNameKey, view.dateKey,
+                                 view.reactionKey, textArray(ids))) {
+                apply(board, rankedOf(r));
+            }
+        }
+    }
+
     void notified(const std::string& payload) {
-        if (payload == "*") {
-            reloadWanted = true;
+        if (payload.starts_with("*")) {
+            if (payload != "*:" + instanceId) {
+                reloadWanted = true;
+                lastBulkWrite = std::chrono::steady_clock::now();
+            }
             return;
         }
         try {
@@ -516,7 +556,8 @@ struct PostgresStore::Impl {
                     openListener();
                 }
                 listenConnection->await_notification(0, 200'000);
-                if (reloadWanted) {
+                if (reloadWanted &&
+                    std::chrono::steady_clock::now() - lastBulkWrite >= BULK_QUIET) {
                     reloadWanted = false;
                     load(*listenConnection);
                 }
@@ -849,9 +890,10 @@ void PostgresStore::seed(const std::vector<SeedPlayer>& players, std::int64_t no
         w.exec(
             "INSERT INTO player_data(player_id, key, value) SELECT player_id, key, value FROM "
             "seed_data ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value");
-        w.exec(std::string("SELECT pg_notify('") + CHANNEL + "', '*')");
+        w.exec(std::string("SELECT pg_notify('") + CHANNEL + "', " +
+               w.quote("*:" + impl_->instanceId) + ")");
         w.commit();
-        impl_->load(c);
+        impl_->applySeeded(c, players);
         return 0;
     });
 }

@@ -265,6 +265,27 @@ TEST_P(StoreInstances, AScoreUploadedToOneIsOnTheOthersPagesWithinASecond) {
     EXPECT_EQ(otherStore_->entry(BoardKeys::view(1), a.playerId)->place, 1);
 }
 
+TEST_P(StoreInstances, ABulkWriteThroughOneIsOnTheOthersPagesOnceItHasStopped) {
+    // Seeded in batches, as the load tests seed a million players.
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<SeedPlayer> players;
+        for (int i = 0; i < 100; ++i) {
+            players.push_back(seeded(batch * 100 + i, -100'000 - batch * 100 - i));
+        }
+        store_->seed(players, 1000);
+    }
+    const BoardView view = BoardKeys::view(1);
+    ASSERT_EQ(store_->page(view, 299, 1, std::nullopt).size(), 1u) << "the writer's own at once";
+    std::vector<Entry> last;
+    for (auto until = std::chrono::steady_clock::now() + 3s;
+         last.empty() && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms)) {
+        last = otherStore_->page(view, 299, 1, std::nullopt);
+    }
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].playerId, seeded(299, 0).id);
+}
+
 TEST_P(StoreInstances, ARenameOnOneIsOnTheOthersPagesWithinASecond) {
     const Signed a = signIn("device-a");
     ASSERT_EQ(upload(a, 1, 10.8f, "Ann").status, 200);
