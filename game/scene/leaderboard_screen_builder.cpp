@@ -138,17 +138,18 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     lbm->rowSpacing = ROW_SPACING;
     const auto row = ui_.button("Leaderboard Entry", screen, FIRST_ROW_CENTRE, ROW_SIZE, "");
     // Rows are light controls with dark text, as every button; then the reaction of the
-    // entry's run, as the service worked it out of the uploaded inputs, and the friend button.
+    // entry's run, as the service worked it out of the uploaded inputs (wide enough for
+    // "反应 0.20" on one line), and the friend button.
     for (const auto& t : {ui_.text("Text_Placing", row->gameObject(), {80.0f, 32.0f},
                                    {140.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Username", row->gameObject(), {420.0f, 32.0f},
-                                   {420.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Racername", row->gameObject(), {790.0f, 32.0f},
-                                   {280.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Score", row->gameObject(), {1030.0f, 32.0f},
-                                   {180.0f, 64.0f}, "", ROW_FONT_SIZE),
-                          ui_.text("Text_Reaction", row->gameObject(), {1190.0f, 32.0f},
-                                   {120.0f, 64.0f}, "", ROW_FONT_SIZE)})
+                          ui_.text("Text_Username", row->gameObject(), {360.0f, 32.0f},
+                                   {400.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Racername", row->gameObject(), {700.0f, 32.0f},
+                                   {260.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Score", row->gameObject(), {945.0f, 32.0f},
+                                   {210.0f, 64.0f}, "", ROW_FONT_SIZE),
+                          ui_.text("Text_Reaction", row->gameObject(), {1160.0f, 32.0f},
+                                   {200.0f, 64.0f}, "", ROW_FONT_SIZE)})
         t->color = UiStyle::TEXT_ON_LIGHT;
     ui_.button(std::string(LeaderboardEntryButtonController::FRIEND_BUTTON), row->gameObject(),
                FRIEND_BUTTON_CENTRE, FRIEND_BUTTON_SIZE, "加好友");
