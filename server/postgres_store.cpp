@@ -122,17 +122,11 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
              CHANNEL + "', json_build_array('n', id, display_name, name_version)::text) FROM r"},
         // Only a higher value replaces the best; the row's new version goes out to every
         // instance with the commit.
-        // One round trip for a board's value and, when it is the new best, its data (keys $5,
-        // values $6).
         {"upsert_score",
-         "WITH up AS (INSERT INTO scores(board, player_id, score, reached_ms, version) "
+         "INSERT INTO scores(board, player_id, score, reached_ms, version) "
          "VALUES($1, $2, $3, $4, 1) ON CONFLICT(board, player_id) DO UPDATE SET "
          "score = excluded.score, reached_ms = excluded.reached_ms, "
-         "version = scores.version + 1 WHERE scores.score < excluded.score RETURNING version), "
-         "data AS (INSERT INTO player_data(player_id, key, value) SELECT $2, k, v FROM "
-         "unnest($5::text[], $6::text[]) AS t(k, v) WHERE EXISTS (SELECT 1 FROM up) "
-         "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value) "
-         "SELECT version FROM up"},
+         "version = scores.version + 1 WHERE scores.score < excluded.score RETURNING version"},
         // After an entry's score and data are written: the entry as pages show it, and the
         // same to every instance with the commit.
         {"notify_entry",
@@ -141,6 +135,9 @@ const std::vector<std::pair<const char*, std::string>>& statements() {
              "p.display_name, p.name_version, COALESCE(rn.value, ''), COALESCE(d.value, ''), "
              "COALESCE(rt.value, ''))::text) " +
              rankedFrom + "WHERE s.board = $1 AND s.player_id = $5"},
+        {"upsert_data",
+         "INSERT INTO player_data(player_id, key, value) VALUES($1, $2, $3) "
+         "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value"},
         {"score", "SELECT score FROM scores WHERE board = $1 AND player_id = $2"},
         {"entries", entryColumns + "WHERE s.board = $1 AND s.player_id = ANY($5::text[])"},
         {"ranked_entries",
@@ -197,21 +194,6 @@ std::string textArray(const std::vector<std::string>& ids) {
         out += '"';
     }
     return out + "}";
-}
-
-std::vector<std::string> firsts(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::vector<std::string> out;
-    for (const auto& p : pairs) {
-        out.push_back(p.first);
-    }
-    return out;
-}
-std::vector<std::string> seconds(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::vector<std::string> out;
-    for (const auto& p : pairs) {
-        out.push_back(p.second);
-    }
-    return out;
 }
 
 std::string textArray(const std::vector<RankKey>& keys) {
@@ -701,11 +683,13 @@ std::vector<bool> PostgresStore::submitRun(const std::string& playerId, const Wr
         }
         for (const ScoreWrite& s : writesFor(bests)) {
             const pqxx::result r =
-                w.exec_prepared("upsert_score", s.board, playerId, s.score, nowMs,
-                                textArray(firsts(s.data)), textArray(seconds(s.data)));
+                w.exec_prepared("upsert_score", s.board, playerId, s.score, nowMs);
             better.push_back(!r.empty());
             if (r.empty()) {
                 continue;
+            }
+            for (const auto& [key, value] : s.data) {
+                w.exec_prepared("upsert_data", playerId, key, value);
             }
             const BoardView view = BoardKeys::view(s.board);
             const pqxx::row entry = w.exec_prepared1("notify_entry", s.board, view.racerNameKey,
