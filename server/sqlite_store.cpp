@@ -254,7 +254,8 @@ class Checkpointer {
             if (stopping_) {
                 return;
             }
-            // Passive: it copies what no reader still needs and never blocks the writer.
+            // A passive one copies what no reader still needs and never blocks the writer; a
+            // restart, past MOST_PAGES, holds the writer back until the log starts again.
             const int mode =
                 pages_ >= MOST_PAGES ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
             pages_ = 0;
