@@ -27,7 +27,7 @@ namespace {
 // edited: a change is a new step. Ids sort as bytes (COLLATE "C"), as the rank index sorts
 // them. scores.version counts the writes of a row, so that an instance applying notified
 // changes can tell an old one from a new one whatever order they reach it in.
-constexpr std::array<const char*, 2> MIGRATIONS = {
+constexpr std::array<const char*, 3> MIGRATIONS = {
     R"sql(
 CREATE TABLE players(
   id text COLLATE "C" PRIMARY KEY, display_name text NOT NULL, created_ms bigint NOT NULL);
@@ -49,6 +49,16 @@ CREATE TABLE friends(
 )sql",
     // 2: renames are counted, so that instances apply them in order.
     "ALTER TABLE players ADD COLUMN name_version bigint NOT NULL DEFAULT 0",
+    // 3: stored runs (tens of kilobytes of text each) compressed with lz4 where the server has
+    // it: with the default method compressing them took half of the database's time under
+    // uploads. Only values written from now on; a server without lz4 keeps the default.
+    R"sql(
+DO $$ BEGIN
+  EXECUTE 'ALTER TABLE player_data ALTER COLUMN value SET COMPRESSION lz4';
+EXCEPTION WHEN feature_not_supported OR syntax_error OR invalid_parameter_value THEN
+  RAISE NOTICE 'lz4 is not available: player data keeps the default compression';
+END $$
+)sql",
 };
 
 /// Every instance listens here. A payload is a JSON array: ["s", board, version, score,
