@@ -51,10 +51,11 @@ constexpr glm::vec2 BOARD_PANEL_SIZE{1460.0f, 800.0f};
 /// and clear of the side column.
 constexpr glm::vec2 FRIEND_BUTTON_CENTRE{1345.0f, 32.0f};
 constexpr glm::vec2 FRIEND_BUTTON_SIZE{150.0f, 56.0f};
-/// The display name entry and its button, under the rows.
-constexpr glm::vec2 NAME_INPUT_CENTRE{430.0f, 90.0f};
+/// The display name entry and its button, under the rows on the board's panel's lower edge; in
+/// the panel's own units, so that they stay with it on windows wider than 16:9.
+constexpr glm::vec2 NAME_INPUT_CENTRE{345.0f, 10.0f};
 constexpr glm::vec2 NAME_INPUT_SIZE{640.0f, 60.0f};
-constexpr glm::vec2 RENAME_BUTTON_CENTRE{900.0f, 90.0f};
+constexpr glm::vec2 RENAME_BUTTON_CENTRE{815.0f, 10.0f};
 constexpr glm::vec2 RENAME_BUTTON_SIZE{260.0f, 60.0f};
 constexpr glm::vec4 INPUT_COLOUR{1.0f, 1.0f, 1.0f, 0.9f};
 constexpr glm::vec4 INPUT_TEXT_COLOUR{0.1f, 0.1f, 0.1f, 1.0f};
@@ -78,7 +79,8 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     // The board's name above the row of board buttons, clear of both the window's top and them.
     lbm->headerText = ui_.text("Leaderboard Header Text", screen, {760.0f, 1025.0f},
                                {800.0f, 70.0f}, "", HEADER_FONT_SIZE, UiStyle::PANEL);
-    ui_.panel("Leaderboard Panel", screen, BOARD_PANEL_CENTRE, BOARD_PANEL_SIZE, UiStyle::PANEL);
+    const auto boardPanel = ui_.panel("Leaderboard Panel", screen, BOARD_PANEL_CENTRE,
+                                      BOARD_PANEL_SIZE, UiStyle::PANEL);
     for (std::size_t i = 0; i < std::size(BOARD_BUTTONS); ++i) {
         const BoardButton& b = BOARD_BUTTONS[i];
         const auto button = ui_.button(
@@ -158,7 +160,7 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
     row->gameObject()->setActive(false);
     lbm->entryTemplate = row->gameObject();
 
-    buildDisplayNameEntry(screen, lbm);
+    buildDisplayNameEntry(boardPanel, lbm);
 
     const auto tipRoot = ui_.panel("Leaderboard Tooltip", screen, {960.0f, 540.0f}, {0.0f, 0.0f});
     // It follows the pointer in canvas units from the corner.
@@ -183,17 +185,17 @@ void LeaderboardScreenBuilder::build(engine::Ref<engine::GameObject> screen) {
         });
 }
 
-void LeaderboardScreenBuilder::buildDisplayNameEntry(engine::Ref<engine::GameObject> screen,
+void LeaderboardScreenBuilder::buildDisplayNameEntry(engine::Ref<engine::GameObject> boardPanel,
                                                      engine::Ref<LeaderboardManager> lbm) {
-    const auto input =
-        ui_.panel("Display Name Input", screen, NAME_INPUT_CENTRE, NAME_INPUT_SIZE, INPUT_COLOUR);
+    const auto input = ui_.panel("Display Name Input", boardPanel, NAME_INPUT_CENTRE,
+                                 NAME_INPUT_SIZE, INPUT_COLOUR);
     const auto typed =
         ui_.text("Text", input, NAME_INPUT_SIZE * 0.5f, NAME_INPUT_SIZE, "", ROW_FONT_SIZE);
     typed->color = INPUT_TEXT_COLOUR;
     const auto field = input->addComponent<engine::InputField>();
     field->characterLimit = DISPLAY_NAME_LIMIT;
     lbm->displayNameInput = field;
-    ui_.button("Rename Button", screen, RENAME_BUTTON_CENTRE, RENAME_BUTTON_SIZE, "改名")
+    ui_.button("Rename Button", boardPanel, RENAME_BUTTON_CENTRE, RENAME_BUTTON_SIZE, "改名")
         ->onClick.addListener([lbm] {
             if (lbm)
                 lbm->renameUser();

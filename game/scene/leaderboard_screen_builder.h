@@ -24,7 +24,7 @@ class LeaderboardScreenBuilder {
     void build(engine::Ref<engine::GameObject> screen);
 
   private:
-    void buildDisplayNameEntry(engine::Ref<engine::GameObject> screen,
+    void buildDisplayNameEntry(engine::Ref<engine::GameObject> boardPanel,
                                engine::Ref<LeaderboardManager> lbm);
 
     engine::Scene& scene_;
