@@ -311,6 +311,9 @@ class GlobalController : public engine::Component {
     /// Upload packages on their way: two sign-ins close together both re-send the kept
     /// scores, and each package goes out once.
     std::vector<std::string> packagesInFlight_;
+    /// An upload has been sent and has not yet read its answer from the adapter's shared
+    /// flags: the next waits, or it could take that answer for its own.
+    bool uploadAwaitingAnswer_ = false;
 };
 
 }  // namespace game

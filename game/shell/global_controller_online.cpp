@@ -47,6 +47,19 @@ class InFlight {
     bool owner_;
 };
 
+/// Raised while an upload waits for its answer; lowered when it has read it or its routine
+/// ends some other way.
+class AwaitingAnswer {
+  public:
+    explicit AwaitingAnswer(bool& flag) : flag_(flag) { flag_ = true; }
+    ~AwaitingAnswer() { flag_ = false; }
+    AwaitingAnswer(const AwaitingAnswer&) = delete;
+    AwaitingAnswer& operator=(const AwaitingAnswer&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 }  // namespace
 
 engine::Routine GlobalController::handleLeaderboardSend(std::string package, int raceEvent,
@@ -75,22 +88,29 @@ engine::Routine GlobalController::handleLeaderboardSend(std::string package, int
             co_return;
         }
     }
-    // The result flags are shared by every upload, so uploads go out one at a time: two side
-    // by side would both read the first answer, and a failed one could lose its score.
-    while (adapter && adapter->sendPending())
+    // The result flags are shared by every upload, so uploads go out one at a time, each once
+    // the one before has read its answer: two side by side would both read the first answer,
+    // and a failed one could lose its score.
+    while (adapter && (uploadAwaitingAnswer_ || adapter->sendPending()))
         co_await engine::nextFrame();
     if (!adapter) {
         keep();
         co_return;
     }
-    adapter->leaderboardSent = false;
-    adapter->leaderboardSendFailure = false;
-    adapter->sendLeaderboard(package, run);
-    co_await engine::until([adapter] {
-        return !adapter || adapter->leaderboardSent || adapter->leaderboardSendFailure;
-    });
-    const bool refused = adapter && adapter->leaderboardSendRefused;
-    if (adapter && (adapter->leaderboardSent || refused)) {
+    bool sent = false;
+    bool refused = false;
+    {
+        const AwaitingAnswer awaiting(uploadAwaitingAnswer_);
+        adapter->leaderboardSent = false;
+        adapter->leaderboardSendFailure = false;
+        adapter->sendLeaderboard(package, run);
+        co_await engine::until([adapter] {
+            return !adapter || adapter->leaderboardSent || adapter->leaderboardSendFailure;
+        });
+        sent = adapter && adapter->leaderboardSent;
+        refused = adapter && adapter->leaderboardSendRefused;
+    }
+    if (sent || refused) {
         // Only this package is done: a newer one kept meanwhile still waits for its turn.
         if (prefs().getString(key) == package) {
             prefs().deleteKey(key);

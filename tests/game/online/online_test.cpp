@@ -86,11 +86,17 @@ class OnlineTest : public test_support::SessionTest {
         }
         return true;
     }
-    /// Runs frames until every request has been answered and applied.
+    /// Runs frames until every request has been answered and applied, and nothing more has
+    /// gone out for a few frames: an upload waiting for the one before it goes out a frame
+    /// after that one has read its answer.
     bool settle() {
-        return runUntil(
-                   [this] { return adapter().requestsOut() == 0 && !adapter().sendPending(); }) &&
-               (runFrames(2), true);
+        constexpr int QUIET_FRAMES = 5;
+        int quiet = 0;
+        return runUntil([this, &quiet] {
+            const bool idle = adapter().requestsOut() == 0 && !adapter().sendPending();
+            quiet = idle ? quiet + 1 : 0;
+            return quiet >= QUIET_FRAMES;
+        });
     }
     GlobalController& gc() { return session().gc(); }
     PlayFabManager& adapter() { return *gc().playFabManager; }
