@@ -49,7 +49,8 @@ struct PlacementLanes {
     __m128 position, rotation, scale;
 
     static __m128 of(const glm::vec3& v) {
-        const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+        // x and y in one 8-byte load that may be unaligned (a vec3 is aligned to 4 bytes only).
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x)));
         return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
     }
     static __m128 of(const glm::quat& q) { return _mm_loadu_ps(&q.x); }
