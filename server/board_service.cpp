@@ -14,7 +14,6 @@
 #include <optional>
 #include <thread>
 
-#include "engine/text/number_text.h"
 #include "game/race/race_simulation_version.h"
 #include "game/racer/run_frames.h"
 #include "game/sim/run_verifier.h"
