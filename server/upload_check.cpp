@@ -1,7 +1,10 @@
 #include "server/upload_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <fmt/core.h>
@@ -11,6 +14,7 @@
 #include "game/racer/racer_record.h"
 #include "game/racer/upload_package.h"
 #include "server/board_keys.h"
+#include "server/value_list.h"
 
 namespace board {
 namespace {
@@ -49,6 +53,45 @@ struct Run {
     int firstPress = -1;
 };
 
+/// A leg list whose values are all "0," or "1,", checked eight bytes at a time; the first
+/// tick held goes into firstPress. False when any value is another text (the list is then read
+/// again value by value, to say which).
+bool readPlainLegList(std::string_view list, int ticks, int& firstPress) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t COMMA_BYTES = 0xFF00FF00FF00FF00ULL;
+    const std::size_t bytes = 2 * static_cast<std::size_t>(ticks);
+    if (list.size() != bytes) {
+        return false;
+    }
+    const auto held = [&](std::size_t tick) {
+        if (firstPress < 0 || static_cast<int>(tick) < firstPress) {
+            firstPress = static_cast<int>(tick);
+        }
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes; at += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, list.data() + at, 8);
+        // "0" and "1" differ only in their lowest bit.
+        if ((x & COMMA_BYTES) != ((ONES * ',') & COMMA_BYTES) ||
+            (x & ~COMMA_BYTES & ~ONES) != ((ONES * '0') & ~COMMA_BYTES)) {
+            return false;
+        }
+        if (const std::uint64_t ones = x & ONES & ~COMMA_BYTES; ones != 0) {
+            held(at / 2 + static_cast<std::size_t>(std::countr_zero(ones)) / 16);
+        }
+    }
+    for (; at < bytes; at += 2) {
+        if ((list[at] != '0' && list[at] != '1') || list[at + 1] != ',') {
+            return false;
+        }
+        if (list[at] == '1') {
+            held(at / 2);
+        }
+    }
+    return true;
+}
+
 /// Reads a paths-for-event record completely: pathLength, leanLockTick and six lists of exactly
 /// pathLength values, each value followed by ","; the speeds are kept for the plausibility check.
 std::variant<Run, UploadRejection> readRun(std::string_view text) {
@@ -71,40 +114,41 @@ std::variant<Run, UploadRejection> readRun(std::string_view text) {
     Run run;
     run.ticks = *length;
     run.speeds.reserve(static_cast<std::size_t>(run.ticks));
+    const auto ticks = static_cast<std::size_t>(run.ticks);
+    ValueList values;
     for (int list = 0; list < 6; ++list) {
-        std::string_view rest = parts[static_cast<std::size_t>(2 + list)];
-        for (int i = 0; i < run.ticks; ++i) {
-            // Values are a few characters: a plain loop finds the comma sooner than memchr.
-            std::size_t comma = 0;
-            while (comma < rest.size() && rest[comma] != ',') {
-                ++comma;
-            }
-            if (comma == rest.size()) {
-                return malformed(fmt::format("{} holds {} values ending in \",\", {} needed",
-                                             LIST_NAMES[list], i, run.ticks));
-            }
-            const std::string_view v = rest.substr(0, comma);
-            rest.remove_prefix(comma + 1);
+        const std::string_view listText = parts[static_cast<std::size_t>(2 + list)];
+        if (list >= 4 && readPlainLegList(listText, run.ticks, run.firstPress)) {
+            continue;
+        }
+        values.read(listText, ticks + 1);  // one more than the list may hold, so that too many show
+        const std::size_t ended = std::min(values.size(), ticks);
+        for (std::size_t i = 0; i < ended; ++i) {
             if (list == 0) {
-                const auto f = engine::parseFloat(v);
+                const auto f = values.number(i);
                 if (!f || !std::isfinite(*f)) {
                     return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
-                                                 LIST_NAMES[list], i, v));
+                                                 LIST_NAMES[list], i, values[i]));
                 }
                 run.speeds.push_back(*f);
             } else if (list < 4) {
-                if (!engine::isFiniteFloatText(v)) {
+                if (!values.isFinite(i)) {
                     return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
-                                                 LIST_NAMES[list], i, v));
+                                                 LIST_NAMES[list], i, values[i]));
                 }
-            } else if (v != "0" && v != "1") {
-                return malformed(
-                    fmt::format("{} value {} \"{}\" is not 0 or 1", LIST_NAMES[list], i, v));
-            } else if (v == "1" && (run.firstPress < 0 || i < run.firstPress)) {
-                run.firstPress = i;
+            } else if (values[i] != "0" && values[i] != "1") {
+                return malformed(fmt::format("{} value {} \"{}\" is not 0 or 1", LIST_NAMES[list],
+                                             i, values[i]));
+            } else if (values[i] == "1" &&
+                       (run.firstPress < 0 || static_cast<int>(i) < run.firstPress)) {
+                run.firstPress = static_cast<int>(i);
             }
         }
-        if (!rest.empty()) {
+        if (ended < ticks) {
+            return malformed(fmt::format("{} holds {} values ending in \",\", {} needed",
+                                         LIST_NAMES[list], ended, run.ticks));
+        }
+        if (values.size() > ticks || values.usedBytes() != listText.size()) {
             return malformed(fmt::format("{} holds more than {} values, or text after them",
                                          LIST_NAMES[list], run.ticks));
         }

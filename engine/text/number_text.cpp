@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -15,6 +16,68 @@ constexpr int FIXED_END_EXPONENT = 7;   // 1e7 is not
 constexpr std::string_view NAN_TEXT = "NaN";
 constexpr std::string_view INFINITY_TEXT = "Infinity";
 constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-Infinity";
+
+/// Short plain decimals, the bulk of a recorded run's lists, read without from_chars: a
+/// mantissa up to 2^24 and a power of ten up to 10^10 are both exact floats, so one IEEE
+/// division rounds their quotient exactly as from_chars would. nullopt: not of that form.
+std::optional<float> shortPlainDecimal(std::string_view text) {
+    constexpr std::uint32_t MOST_EXACT_MANTISSA = 1u << 24;
+    constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int MOST_FRACTION_DIGITS = 10;
+    const bool negative = !text.empty() && text[0] == '-';
+    std::uint32_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = -1;  // -1 until the point
+    for (std::size_t at = negative ? 1 : 0; at < text.size(); ++at) {
+        const char ch = text[at];
+        if (ch >= '0' && ch <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(ch - '0');
+            ++digits;
+            fractionDigits += fractionDigits >= 0 ? 1 : 0;
+            if (mantissa > MOST_EXACT_MANTISSA || fractionDigits > MOST_FRACTION_DIGITS) {
+                return std::nullopt;
+            }
+        } else if (ch == '.' && fractionDigits < 0) {
+            fractionDigits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    const float value = static_cast<float>(mantissa) / POWERS_OF_TEN[std::max(fractionDigits, 0)];
+    return negative ? -value : value;
+}
+
+/// The scientific form formatFloat writes ("8.791685E-05"): a leading digit 1-9, any
+/// decimals, and a two-digit exponent. Up to E±37 the value lies in [1e-37, 1e38), finite and
+/// above the denormals, so it needs no conversion to say it reads as a finite number.
+bool isModestScientific(std::string_view text) {
+    constexpr int MOST_MODEST_EXPONENT = 37;
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t exponentSign = text.size() - 3;
+    if (text.size() < at + 4 || text[at] < '1' || text[at] > '9' || text[exponentSign - 1] != 'E' ||
+        (text[exponentSign] != '-' && text[exponentSign] != '+')) {
+        return false;
+    }
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    ++at;
+    if (at < exponentSign - 1) {
+        if (text[at] != '.') {
+            return false;
+        }
+        for (++at; at < exponentSign - 1; ++at) {
+            if (!digit(at)) {
+                return false;
+            }
+        }
+    }
+    return digit(exponentSign + 1) && digit(exponentSign + 2) &&
+           (text[exponentSign + 1] - '0') * 10 + (text[exponentSign + 2] - '0') <=
+               MOST_MODEST_EXPONENT;
+}
 
 std::string nonFiniteText(float value) {
     if (std::isnan(value)) {
@@ -99,6 +162,9 @@ std::optional<int> parseInt(std::string_view text) {
 }
 
 std::optional<float> parseFloat(std::string_view text) {
+    if (const auto plain = shortPlainDecimal(text)) {
+        return plain;
+    }
     if (text == NAN_TEXT) {
         return std::nanf("");
     }
@@ -139,6 +205,9 @@ bool isFiniteFloatText(std::string_view text) {
         }
     }
     if (at == text.size() && digits > 0 && digits <= MOST_PLAIN_DIGITS) {
+        return true;
+    }
+    if (isModestScientific(text)) {
         return true;
     }
     const auto value = parseFloat(text);

@@ -173,6 +173,14 @@ TEST_P(BoardSecurity, MalformedPackagesAre400AndStoreNothing) {
         {"a speed not a number", with([&](Parts& p) {
              p.paths = withPiece(p.paths, 2, "x" + speeds.substr(speeds.find(',')));
          })},
+        {"a height of two points", with([](Parts& p) {
+             const std::string heights = engine::split(p.paths, ':')[4];
+             p.paths = withPiece(p.paths, 4, "1.2.3" + heights.substr(heights.find(',')));
+         })},
+        {"a height beyond a float", with([](Parts& p) {
+             const std::string heights = engine::split(p.paths, ':')[4];
+             p.paths = withPiece(p.paths, 4, "9.9E+38" + heights.substr(heights.find(',')));
+         })},
         {"an input neither 0 nor 1", with([](Parts& p) {
              const std::string inputs = engine::split(p.paths, ':')[6];
              p.paths = withPiece(p.paths, 6, "2" + inputs.substr(1));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace engine {
 namespace {
@@ -213,8 +214,28 @@ TEST(IsFiniteFloatText, AgreesWithParseFloat) {
     for (const std::string_view t : cases) {
         EXPECT_EQ(isFiniteFloatText(t), parsesFinite(t)) << '"' << t << '"';
     }
+    const std::string_view scientific[] = {
+        "9.999999E+37", "9.999999E+38", "3.402823E+38", "1E-37",         "1E-38",
+        "1.175494E-38", "1E-45",        "1E-46",        "-8.791685E-05", "1.5E5",
+        "1.E+07",       "0.5E-05",      "1E+07",        "-1E-99",        "1.2.3E-05"};
+    for (const std::string_view t : scientific) {
+        EXPECT_EQ(isFiniteFloatText(t), parsesFinite(t)) << '"' << t << '"';
+    }
     // Random texts over the characters a number is made of.
     std::mt19937 rng(7);
+    for (int n = 0; n < 20000; ++n) {
+        std::string t = rng() % 2 ? "-" : "";
+        t += static_cast<char>('0' + rng() % 10);
+        if (rng() % 2) {
+            t += '.' + std::to_string(rng() % 1000000);
+        }
+        const int exponent = static_cast<int>(rng() % 120) - 60;
+        const int magnitude = std::abs(exponent);
+        t += exponent < 0 ? "E-" : "E+";
+        t += static_cast<char>('0' + magnitude / 10);
+        t += static_cast<char>('0' + magnitude % 10);
+        ASSERT_EQ(isFiniteFloatText(t), parsesFinite(t)) << '"' << t << '"';
+    }
     const std::string alphabet = "0123456789.-eE+";
     for (int n = 0; n < 20000; ++n) {
         std::string t(1 + rng() % 12, ' ');
@@ -273,6 +294,42 @@ TEST(NumberText, FloatTextMatchesSevenDigitRounding) {
         ASSERT_TRUE(parsed.has_value());
         ASSERT_EQ(std::bit_cast<std::uint32_t>(*parsed), std::bit_cast<std::uint32_t>(rounded))
             << reference << " vs " << formatFloat(f);
+    }
+}
+
+TEST(ParseFloat, ShortPlainDecimalsRoundAsFromChars) {
+    // Short decimals take a quicker road than from_chars; they must land on the same float,
+    // at the edges of that road (2^24, ten fraction digits) and past them.
+    const auto reference = [](const std::string& t) {
+        float v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size() ? std::optional<float>(v)
+                                                                   : std::nullopt;
+    };
+    std::vector<std::string> texts = {"16777216",      "16777217",  "16777215",  "0.0000000001",
+                                      "0.00000000001", "1677721.6", "1677721.7", "-0.1",
+                                      "9999999",       "0.3",       "2.675",     "11.42857",
+                                      "000000000012"};
+    std::mt19937 rng(11);
+    for (int n = 0; n < 200000; ++n) {
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 10);
+        const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                t += '.';
+            }
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        texts.push_back(std::move(t));
+    }
+    for (const std::string& t : texts) {
+        const auto expected = reference(t);
+        ASSERT_TRUE(expected.has_value()) << t;
+        const auto parsed = parseFloat(t);
+        ASSERT_TRUE(parsed.has_value()) << t;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(*parsed), std::bit_cast<std::uint32_t>(*expected))
+            << '"' << t << '"';
     }
 }
 
