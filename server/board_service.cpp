@@ -156,7 +156,7 @@ struct BoardService::Impl {
           deviceLimiter(l.ratePerSecond, l.rateBurst),
           reactor([this](std::string_view request, const PeerAddress& peer,
                          bool last) { return http.answer(request, peer, last); },
-                  l.connections) {
+                  l.connections, [this](std::string_view request) { return fromMemory(request); }) {
         configure();
         routes();
     }
@@ -192,6 +192,54 @@ struct BoardService::Impl {
         http.set_logger([this](const Request& req, const Response& res) {
             log->debug("{} {} {}", req.method, loggedPath(req), res.status);
         });
+    }
+
+    /// Whether a whole request is answered from memory alone: the health check, and a page of
+    /// a board (not of friends) asked with a session the store holds in memory. Those need not
+    /// wait for a worker. Anything this does not recognise goes to the workers.
+    bool fromMemory(std::string_view request) {
+        constexpr std::string_view HEALTH = "GET /v1/health ";
+        constexpr std::string_view PAGE = "GET /v1/leaderboards/";
+        if (request.starts_with(HEALTH)) {
+            return true;
+        }
+        if (!request.starts_with(PAGE)) {
+            return false;
+        }
+        const std::string_view line = request.substr(0, request.find("\r\n"));
+        const std::string_view target = line.substr(PAGE.size());
+        const std::string_view path = target.substr(0, target.find_first_of("? "));
+        if (path.empty() || path.find('/') != std::string_view::npos ||
+            target.find("friends") != std::string_view::npos) {
+            return false;
+        }
+        const auto token = bearerToken(request.substr(line.size()));
+        return token && store.pageFromMemory(SessionToken::sha256Hex(*token));
+    }
+
+    /// The token of a request header's "Authorization: Bearer TOKEN" line.
+    static std::optional<std::string> bearerToken(std::string_view header) {
+        constexpr std::string_view NAME = "\r\nauthorization:";
+        constexpr std::string_view BEARER = "Bearer ";
+        const std::size_t end = header.find("\r\n\r\n");
+        for (std::size_t at = header.find("\r\n"); at < end; at = header.find("\r\n", at + 2)) {
+            const std::string_view name = header.substr(at, NAME.size());
+            if (!std::equal(name.begin(), name.end(), NAME.begin(), NAME.end(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                })) {
+                continue;
+            }
+            std::string_view value = header.substr(at + NAME.size());
+            value = value.substr(0, value.find("\r\n"));
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+                value.remove_prefix(1);
+            }
+            if (!value.starts_with(BEARER)) {
+                return std::nullopt;
+            }
+            return std::string(value.substr(BEARER.size()));
+        }
+        return std::nullopt;
     }
 
     /// The caller, or an answer already written: 401 without a valid token, 429 over its rate.

@@ -132,8 +132,8 @@ struct HttpReactor::Connection {
     int served = 0;
 };
 
-HttpReactor::HttpReactor(Handler handler, ConnectionLimits limits)
-    : handler_(std::move(handler)), limits_(limits), chunk_(READ_CHUNK) {
+HttpReactor::HttpReactor(Handler handler, ConnectionLimits limits, Quick quick)
+    : handler_(std::move(handler)), quick_(std::move(quick)), limits_(limits), chunk_(READ_CHUNK) {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (epollFd_ < 0 || wakeFd_ < 0) {
@@ -143,6 +143,11 @@ HttpReactor::HttpReactor(Handler handler, ConnectionLimits limits)
     ev.events = EPOLLIN;
     ev.data.fd = wakeFd_;
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
+    ConnectionLimits sibling = limits;
+    sibling.ioThreads = 1;
+    for (int i = 1; i < limits.ioThreads; ++i) {
+        siblings_.push_back(std::make_unique<HttpReactor>(handler_, sibling, quick_));
+    }
 }
 
 HttpReactor::~HttpReactor() {
@@ -201,8 +206,33 @@ void HttpReactor::run() {
     if (listenFd_ < 0) {
         return;
     }
-    pool_ = std::make_unique<WorkerPool>(limits_.workers, limits_.queueCapacity);
+    pool_ = std::make_shared<WorkerPool>(limits_.workers, limits_.queueCapacity);
+    for (auto& s : siblings_) {
+        s->pool_ = pool_;
+        siblingThreads_.emplace_back([&loop = *s] { loop.serve(); });
+    }
     running_ = true;
+    serve();
+    for (auto& s : siblings_) {
+        s->stop();
+    }
+    for (auto& t : siblingThreads_) {
+        t.join();
+    }
+    siblingThreads_.clear();
+    // The workers finish what they hold; nothing more is answered.
+    for (auto& s : siblings_) {
+        s->pool_.reset();
+    }
+    pool_.reset();
+    for (auto& s : siblings_) {
+        s->closeAll();
+    }
+    closeAll();
+    running_ = false;
+}
+
+void HttpReactor::serve() {
     std::array<epoll_event, EVENTS_PER_WAIT> events{};
     auto nextSweep = Clock::now() + SWEEP_EVERY;
     while (!stopping_) {
@@ -229,15 +259,30 @@ void HttpReactor::run() {
             nextSweep = now + SWEEP_EVERY;
         }
     }
-    // The workers finish what they hold; nothing more is answered.
-    pool_.reset();
+}
+
+void HttpReactor::closeAll() {
     for (auto& [fd, c] : connections_) {
         ::close(fd);
     }
     connections_.clear();
     finished_.clear();
+    {
+        std::lock_guard lock(finishedMutex_);
+        for (auto& c : adopted_) {
+            ::close(c->fd);
+        }
+        adopted_.clear();
+    }
     open_ = 0;
-    running_ = false;
+}
+
+std::size_t HttpReactor::connections() const {
+    std::size_t open = open_;
+    for (const auto& s : siblings_) {
+        open += s->open_;
+    }
+    return open;
 }
 
 void HttpReactor::stop() {
@@ -262,7 +307,7 @@ void HttpReactor::acceptAll() {
             }
             return;
         }
-        if (open_ >= static_cast<std::size_t>(limits_.maxConnections)) {
+        if (connections() >= static_cast<std::size_t>(limits_.maxConnections)) {
             const std::string busy =
                 refusal(503, "Service Unavailable", "too many open connections; try again");
             send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -275,16 +320,40 @@ void HttpReactor::acceptAll() {
         c->fd = fd;
         c->peer = addressesOf(fd, addr);
         c->since = Clock::now();
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-        ev.data.fd = fd;
-        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
-            ::close(fd);
-            continue;
+        HttpReactor& loop = nextLoop();
+        ++loop.open_;
+        if (&loop == this) {
+            watch(std::move(c));
+        } else {
+            loop.adopt(std::move(c));
         }
-        connections_.emplace(fd, std::move(c));
-        ++open_;
     }
+}
+
+HttpReactor& HttpReactor::nextLoop() {
+    const std::size_t turn = turn_++ % (siblings_.size() + 1);
+    return turn == 0 ? *this : *siblings_[turn - 1];
+}
+
+void HttpReactor::adopt(std::unique_ptr<Connection> c) {
+    {
+        std::lock_guard lock(finishedMutex_);
+        adopted_.push_back(std::move(c));
+    }
+    wake();
+}
+
+void HttpReactor::watch(std::unique_ptr<Connection> c) {
+    const int fd = c->fd;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.fd = fd;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        ::close(fd);
+        --open_;
+        return;
+    }
+    connections_.emplace(fd, std::move(c));
 }
 
 void HttpReactor::onEvent(int fd, std::uint32_t events) {
@@ -428,6 +497,10 @@ void HttpReactor::dispatch(Connection& c) {
     ++c.served;
     const bool last = c.served >= limits_.maxRequestsPerConnection || stopping_ || c.peerClosed;
     c.phase = Phase::Working;
+    if (quick_ && quick_(std::string_view(c.in.data(), c.requestSize))) {
+        work(c, last);
+        return;
+    }
     Connection* held = &c;
     if (!pool_->tryPost([this, held, last] { work(*held, last); })) {
         refuse(c, 503, "Service Unavailable", "the service is busy; try again");
@@ -473,9 +546,14 @@ void HttpReactor::collectFinished() {
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = read(wakeFd_, &count, sizeof count);
     std::vector<Connection*> done;
+    std::vector<std::unique_ptr<Connection>> adopted;
     {
         std::lock_guard lock(finishedMutex_);
         done.swap(finished_);
+        adopted.swap(adopted_);
+    }
+    for (auto& c : adopted) {
+        watch(std::move(c));
     }
     for (Connection* c : done) {
         const int fd = c->fd;

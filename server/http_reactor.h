@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct ConnectionLimits {
     /// Threads that run requests, and whole requests that may wait for one (more: 503).
     int workers = 8;
     std::size_t queueCapacity = 1024;
+    /// Threads that read and write the connections, each its own share of them (the first
+    /// also accepts them and deals them out in turn).
+    int ioThreads = 1;
 };
 
 struct PeerAddress {
@@ -50,16 +54,20 @@ struct HttpAnswer {
     bool close = false;
 };
 
-/// An HTTP/1.1 server core on epoll: one thread accepts connections, reads requests and writes
-/// answers without blocking, enforcing the limits; a whole request (header and Content-Length
-/// body) goes to a bounded worker pool, whose handler turns it into an answer and sends it.
-/// Pipelined requests on a connection are answered in order, one at a time.
+/// An HTTP/1.1 server core on epoll: one thread accepts connections, and it and its siblings
+/// (ioThreads in all) read requests and write answers without blocking, enforcing the limits.
+/// A whole request (header and Content-Length body) goes to a bounded worker pool, whose
+/// handler turns it into an answer and sends it; one the quick test passes (it reads memory
+/// only) is answered at once on its connection's own thread, without the hand-off. Pipelined
+/// requests on a connection are answered in order, one at a time.
 class HttpReactor {
   public:
     using Handler =
         std::function<HttpAnswer(std::string_view request, const PeerAddress& peer, bool last)>;
+    /// Whether a whole request is answered from memory alone, quickly. Runs on the I/O threads.
+    using Quick = std::function<bool(std::string_view request)>;
 
-    HttpReactor(Handler handler, ConnectionLimits limits);
+    HttpReactor(Handler handler, ConnectionLimits limits, Quick quick = nullptr);
     ~HttpReactor();
     HttpReactor(const HttpReactor&) = delete;
     HttpReactor& operator=(const HttpReactor&) = delete;
@@ -72,13 +80,23 @@ class HttpReactor {
     void stop();
     bool running() const { return running_; }
     /// Open connections (for tests and logs).
-    std::size_t connections() const { return open_; }
+    std::size_t connections() const;
 
   private:
     struct Connection;
     using Clock = std::chrono::steady_clock;
 
+    /// The event loop of one I/O thread, until stop().
+    void serve();
+    /// Closes what the loop still holds, once no worker can have any of it.
+    void closeAll();
     void acceptAll();
+    /// The loop that takes the next accepted connection: each in turn.
+    HttpReactor& nextLoop();
+    /// Hands an accepted connection to this loop (from the accepting thread).
+    void adopt(std::unique_ptr<Connection> c);
+    /// Starts watching a connection on this loop's thread.
+    void watch(std::unique_ptr<Connection> c);
     void onEvent(int fd, std::uint32_t events);
     /// Arms the socket of fd's connection for its next event, if it is still open and the
     /// reactor's.
@@ -100,6 +118,7 @@ class HttpReactor {
     void wake();
 
     Handler handler_;
+    Quick quick_;
     const ConnectionLimits limits_;
     int listenFd_ = -1;
     int epollFd_ = -1;
@@ -110,10 +129,18 @@ class HttpReactor {
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;
     /// What one recv() reads into (the reactor thread's).
     std::vector<char> chunk_;
-    std::unique_ptr<WorkerPool> pool_;
+    /// Shared by the loops: the accepting one makes it and lets it go last, so the workers
+    /// finish before any loop's connections close.
+    std::shared_ptr<WorkerPool> pool_;
     /// Connections whose answer a worker has made, handed back to the reactor thread.
     std::mutex finishedMutex_;
     std::vector<Connection*> finished_;
+    /// Accepted connections dealt to this loop and not yet taken in.
+    std::vector<std::unique_ptr<Connection>> adopted_;
+    /// The accepting loop's siblings and their threads, and whose turn is next.
+    std::vector<std::unique_ptr<HttpReactor>> siblings_;
+    std::vector<std::thread> siblingThreads_;
+    std::size_t turn_ = 0;
 };
 
 }  // namespace board

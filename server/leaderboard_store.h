@@ -90,6 +90,9 @@ class LeaderboardStore {
                           const std::string& newPlayerId, const std::string& newDisplayName) = 0;
     /// The player a session token hash belongs to, if the session exists.
     virtual std::optional<Player> playerForSession(const std::string& tokenHash) = 0;
+    /// Whether playerForSession(tokenHash) and a page of a board (not of friends) are answered
+    /// from memory now, without waiting on the database.
+    virtual bool pageFromMemory(const std::string& tokenHash) = 0;
     virtual void setDisplayName(const std::string& playerId, const std::string& displayName) = 0;
     /// Whether a player with this id exists.
     virtual bool playerExists(const std::string& playerId) = 0;

@@ -635,6 +635,12 @@ Player PostgresStore::signIn(const std::string& deviceHash, const std::string& t
     });
 }
 
+// Pages of boards come from the rank index, which holds every entry with its row (the
+// database is asked only should a row be missing).
+bool PostgresStore::pageFromMemory(const std::string& tokenHash) {
+    return impl_->sessions.holds(tokenHash);
+}
+
 std::optional<Player> PostgresStore::playerForSession(const std::string& tokenHash) {
     std::uint64_t seen = 0;
     if (auto cached = impl_->sessions.find(tokenHash, seen)) {

@@ -12,6 +12,12 @@ std::optional<Player> SessionCache::find(const std::string& tokenHash, std::uint
     return it->second.player;
 }
 
+bool SessionCache::holds(const std::string& tokenHash) {
+    std::lock_guard lock(mutex_);
+    const auto it = sessions_.find(tokenHash);
+    return it != sessions_.end() && it->second.until >= std::chrono::steady_clock::now();
+}
+
 void SessionCache::remember(const std::string& tokenHash, const Player& player,
                             std::uint64_t seen) {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,8 @@ class SessionCache {
     std::optional<Player> find(const std::string& tokenHash, std::uint64_t& seen);
     /// Keeps what the store answered for tokenHash, unless something was forgotten since seen.
     void remember(const std::string& tokenHash, const Player& player, std::uint64_t seen);
+    /// Whether find() would answer for tokenHash now.
+    bool holds(const std::string& tokenHash);
     void forget(const std::string& tokenHash);
     void forgetPlayer(const std::string& playerId);
     void forgetAll();

@@ -564,6 +564,11 @@ Player SqliteStore::signIn(const std::string& deviceHash, const std::string& tok
     });
 }
 
+// Pages of boards come from the rank index, which holds every entry with its row.
+bool SqliteStore::pageFromMemory(const std::string& tokenHash) {
+    return impl_->sessions.holds(tokenHash);
+}
+
 std::optional<Player> SqliteStore::playerForSession(const std::string& tokenHash) {
     std::uint64_t seen = 0;
     if (auto cached = impl_->sessions.find(tokenHash, seen)) {

@@ -23,6 +23,7 @@ class SqliteStore : public LeaderboardStore {
     Player signIn(const std::string& deviceHash, const std::string& tokenHash,
                   const std::string& newPlayerId, const std::string& newDisplayName) override;
     std::optional<Player> playerForSession(const std::string& tokenHash) override;
+    bool pageFromMemory(const std::string& tokenHash) override;
     void setDisplayName(const std::string& playerId, const std::string& displayName) override;
     bool playerExists(const std::string& playerId) override;
     std::vector<bool> submitRun(const std::string& playerId, const WritesFor& writesFor,

@@ -1,5 +1,6 @@
 // sprint-board: the leaderboard service the game's online adapter talks to.
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ namespace {
 
 // The flags' ranges: beyond them a value is a typo, not a configuration.
 constexpr long long MAX_THREADS = 4096;
+/// Threads for the connections' reading and writing, by default one per core the service may
+/// run on: they also answer the requests read from memory, so pages use every core without a
+/// hand-off to a worker.
+constexpr int MOST_DEFAULT_IO_THREADS = 4;
+constexpr long long MAX_IO_THREADS = 64;
 constexpr long long MAX_QUEUE = 1 << 20;
 // Beyond what a process may keep open; the start raises the open-file limit towards it.
 constexpr long long MAX_CONNECTIONS = 1 << 20;
@@ -147,6 +153,15 @@ void keepFreedRequestBuffers() {
 
 }  // namespace
 
+int coresToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&set));
+}
+
 int main(int argc, char** argv) {
     keepFreedRequestBuffers();
     CLI::App app{"sprint-board: the leaderboard service of the sprint game"};
@@ -164,6 +179,11 @@ int main(int argc, char** argv) {
     app.add_option("--threads", connections.workers,
                    "worker threads (they run whole requests; connections wait without one)")
         ->check(app::integerIn(1, MAX_THREADS));
+    connections.ioThreads = std::min(coresToRunOn(), MOST_DEFAULT_IO_THREADS);
+    app.add_option("--io-threads", connections.ioThreads,
+                   "threads reading and writing connections (default: the cores to run on, at "
+                   "most 4); they also answer pages and health checks read from memory")
+        ->check(app::integerIn(1, MAX_IO_THREADS));
     app.add_option("--queue", connections.queueCapacity,
                    "whole requests that may wait for a worker (more are answered 503)")
         ->check(app::integerIn(1, MAX_QUEUE));

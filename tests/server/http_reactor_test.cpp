@@ -1,5 +1,6 @@
 // The reactor's own limits: a full worker queue and too many connections are answered 503 at
-// once, while the work already taken is finished.
+// once, while the work already taken is finished; with one I/O thread and with several. Quick
+// requests are answered on the I/O threads without waiting for a worker.
 #include "server/http_reactor.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,22 @@ using namespace std::chrono_literals;
 
 const std::string OK = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
-/// A reactor on a thread of its own, answering OK to everything; a request for /block waits
-/// until release is set.
+/// A reactor on a thread of its own, answering OK to everything; a request for /block (or
+/// /quick-block) waits until release is set. Requests for /quick... are quick ones.
 class BlockingServer {
   public:
     explicit BlockingServer(ConnectionLimits limits)
-        : reactor_(
+        : release_(releaseSet_.get_future().share()),
+          reactor_(
               [this](std::string_view request, const PeerAddress&, bool) {
-                  if (request.starts_with("GET /block")) {
+                  if (request.starts_with("GET /block") ||
+                      request.starts_with("GET /quick-block")) {
                       entered_.set_value();
-                      release_.get_future().wait();
+                      release_.wait();
                   }
                   return HttpAnswer{OK, false};
               },
-              limits) {
+              limits, [](std::string_view request) { return request.starts_with("GET /quick"); }) {
         port_ = reactor_.bind("127.0.0.1", 0);
         thread_ = std::thread([this] { reactor_.run(); });
     }
@@ -39,11 +42,17 @@ class BlockingServer {
     }
     int port() const { return port_; }
     void waitUntilBlocked() { entered_.get_future().wait(); }
-    void release() { release_.set_value(); }
+    void release() { releaseSet_.set_value(); }
     std::size_t connections() const { return reactor_.connections(); }
+    void waitForConnections(std::size_t n) const {
+        for (int i = 0; i < 400 && connections() < n; ++i) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
 
   private:
-    std::promise<void> entered_, release_;
+    std::promise<void> entered_, releaseSet_;
+    std::shared_future<void> release_;
     HttpReactor reactor_;
     int port_ = -1;
     std::thread thread_;
@@ -51,9 +60,20 @@ class BlockingServer {
 
 const std::string BLOCK = "GET /block HTTP/1.1\r\n\r\n";
 const std::string PLAIN = "GET /plain HTTP/1.1\r\n\r\n";
+const std::string QUICK = "GET /quick HTTP/1.1\r\n\r\n";
 
-TEST(HttpReactor, AFullQueueIsAnswered503AndWhatWasTakenIsStillAnswered) {
-    ConnectionLimits limits;
+/// The parameter: I/O threads.
+class HttpReactorLoops : public ::testing::TestWithParam<int> {
+  protected:
+    ConnectionLimits limits() const {
+        ConnectionLimits l;
+        l.ioThreads = GetParam();
+        return l;
+    }
+};
+
+TEST_P(HttpReactorLoops, AFullQueueIsAnswered503AndWhatWasTakenIsStillAnswered) {
+    ConnectionLimits limits = this->limits();
     limits.workers = 1;
     limits.queueCapacity = 1;
     BlockingServer server(limits);
@@ -77,14 +97,12 @@ TEST(HttpReactor, AFullQueueIsAnswered503AndWhatWasTakenIsStillAnswered) {
     EXPECT_EQ(queued.readAtLeast(OK.size(), 5s), OK);
 }
 
-TEST(HttpReactor, ConnectionsOverTheLimitAreRefused) {
-    ConnectionLimits limits;
-    limits.maxConnections = 2;
+TEST_P(HttpReactorLoops, ConnectionsOverTheLimitAreRefused) {
+    ConnectionLimits limits = this->limits();
+    limits.maxConnections = 2;  // over all the I/O threads together
     BlockingServer server(limits);
     RawConnection first(server.port()), second(server.port());
-    for (int i = 0; i < 200 && server.connections() < 2; ++i) {
-        std::this_thread::sleep_for(5ms);
-    }
+    server.waitForConnections(2);
     ASSERT_EQ(server.connections(), 2u);
     RawConnection third(server.port());
     const std::string got = third.readUntilClosed(2s);
@@ -92,6 +110,52 @@ TEST(HttpReactor, ConnectionsOverTheLimitAreRefused) {
     EXPECT_NE(got.find("too many open connections"), std::string::npos) << got;
     ASSERT_TRUE(first.send(PLAIN));
     EXPECT_EQ(first.readAtLeast(OK.size(), 5s), OK);
+}
+
+TEST_P(HttpReactorLoops, QuickRequestsAreAnsweredWhileEveryWorkerIsBusy) {
+    ConnectionLimits limits = this->limits();
+    limits.workers = 1;
+    BlockingServer server(limits);
+    RawConnection working(server.port()), waiting(server.port()), quick(server.port());
+    ASSERT_TRUE(working.send(BLOCK));
+    server.waitUntilBlocked();
+    ASSERT_TRUE(waiting.send(PLAIN));
+    ASSERT_TRUE(quick.send(QUICK + QUICK));
+    EXPECT_EQ(quick.readAtLeast(2 * OK.size(), 5s), OK + OK);
+    EXPECT_TRUE(waiting.silentAndOpen());
+    server.release();
+    EXPECT_EQ(working.readAtLeast(OK.size(), 5s), OK);
+    EXPECT_EQ(waiting.readAtLeast(OK.size(), 5s), OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(IoThreads, HttpReactorLoops, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "Threads" + std::to_string(p.param);
+                         });
+
+TEST(HttpReactor, ConnectionsAreDealtAmongTheIoThreads) {
+    ConnectionLimits limits;
+    limits.ioThreads = 3;
+    BlockingServer server(limits);
+    // Dealt in turn: the first to the accepting thread, the second and third to the others.
+    RawConnection first(server.port());
+    server.waitForConnections(1);
+    RawConnection second(server.port());
+    server.waitForConnections(2);
+    RawConnection third(server.port());
+    server.waitForConnections(3);
+    // A quick request that never ends holds its own I/O thread only.
+    ASSERT_TRUE(second.send("GET /quick-block HTTP/1.1\r\n\r\n"));
+    server.waitUntilBlocked();
+    ASSERT_TRUE(first.send(QUICK));
+    ASSERT_TRUE(third.send(PLAIN));
+    EXPECT_EQ(first.readAtLeast(OK.size(), 5s), OK);
+    EXPECT_EQ(third.readAtLeast(OK.size(), 5s), OK);
+    RawConnection fourth(server.port());  // the accepting thread's again
+    ASSERT_TRUE(fourth.send(QUICK));
+    EXPECT_EQ(fourth.readAtLeast(OK.size(), 5s), OK);
+    server.release();
+    EXPECT_EQ(second.readAtLeast(OK.size(), 5s), OK);
 }
 
 }  // namespace
