@@ -123,25 +123,28 @@ std::variant<Run, UploadRejection> readRun(std::string_view text) {
         }
         values.read(listText, ticks + 1);  // one more than the list may hold, so that too many show
         const std::size_t ended = std::min(values.size(), ticks);
-        for (std::size_t i = 0; i < ended; ++i) {
-            if (list == 0) {
-                const auto f = values.number(i);
-                if (!f || !std::isfinite(*f)) {
-                    return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
+        const auto notFinite = [&](std::size_t i) {
+            return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
+                                         LIST_NAMES[list], i, values[i]));
+        };
+        if (list == 0) {
+            if (const auto bad = values.readFinite(ended, run.speeds)) {
+                return notFinite(*bad);
+            }
+        } else if (list < 4) {
+            if (const auto bad = values.firstNotFinite(ended)) {
+                return notFinite(*bad);
+            }
+        } else {
+            for (std::size_t i = 0; i < ended; ++i) {
+                if (values[i] != "0" && values[i] != "1") {
+                    return malformed(fmt::format("{} value {} \"{}\" is not 0 or 1",
                                                  LIST_NAMES[list], i, values[i]));
                 }
-                run.speeds.push_back(*f);
-            } else if (list < 4) {
-                if (!values.isFinite(i)) {
-                    return malformed(fmt::format("{} value {} \"{}\" is not a finite number",
-                                                 LIST_NAMES[list], i, values[i]));
+                if (values[i] == "1" &&
+                    (run.firstPress < 0 || static_cast<int>(i) < run.firstPress)) {
+                    run.firstPress = static_cast<int>(i);
                 }
-            } else if (values[i] != "0" && values[i] != "1") {
-                return malformed(fmt::format("{} value {} \"{}\" is not 0 or 1", LIST_NAMES[list],
-                                             i, values[i]));
-            } else if (values[i] == "1" &&
-                       (run.firstPress < 0 || static_cast<int>(i) < run.firstPress)) {
-                run.firstPress = static_cast<int>(i);
             }
         }
         if (ended < ticks) {
@@ -184,12 +187,18 @@ std::optional<UploadRejection> checkRun(const CheckedUpload& u, const Run& run) 
                                        engine::formatFloat(u.time), BoardKeys::eventName(e),
                                        engine::formatFloat(UploadCheck::TIME_FLOOR[e])));
     }
-    const auto fastest = std::max_element(run.speeds.begin(), run.speeds.end());
-    if (fastest != run.speeds.end() && (*fastest > UploadCheck::MAX_SPEED)) {
-        return implausible(fmt::format("a recorded speed of {} units/s is above {}",
-                                       engine::formatFloat(*fastest), UploadCheck::MAX_SPEED));
+    // One pass for both: a run holds thousands of speeds.
+    float fastest = 0;
+    bool negative = false;
+    for (const float v : run.speeds) {
+        fastest = std::max(fastest, v);
+        negative = negative || v < 0;
     }
-    if (std::any_of(run.speeds.begin(), run.speeds.end(), [](float v) { return v < 0; })) {
+    if (fastest > UploadCheck::MAX_SPEED) {
+        return implausible(fmt::format("a recorded speed of {} units/s is above {}",
+                                       engine::formatFloat(fastest), UploadCheck::MAX_SPEED));
+    }
+    if (negative) {
         return implausible("a recorded ground speed is negative");
     }
     // The ticks within the claimed time (one spare for the tick the line is crossed in).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/text/number_text.h"
@@ -150,6 +151,26 @@ std::optional<float> ValueList::number(std::size_t i) const {
         return quick;
     }
     return engine::parseFloat((*this)[i]);
+}
+
+std::optional<std::size_t> ValueList::firstNotFinite(std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isFinite(i)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ValueList::readFinite(std::size_t count, std::vector<float>& out) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto v = number(i);
+        if (!v || !std::isfinite(*v)) {
+            return i;
+        }
+        out.push_back(*v);
+    }
+    return std::nullopt;
 }
 
 }  // namespace board

@@ -28,6 +28,12 @@ class ValueList {
     /// Value i as engine::parseFloat reads it.
     std::optional<float> number(std::size_t i) const;
 
+    /// The first of values [0, count) that is not a finite number (nullopt: none).
+    std::optional<std::size_t> firstNotFinite(std::size_t count) const;
+    /// Values [0, count) appended to out as numbers, up to the first that is not a finite
+    /// number, which is returned (nullopt: none).
+    std::optional<std::size_t> readFinite(std::size_t count, std::vector<float>& out) const;
+
   private:
     std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + 1; }
     /// Whether value i is a plain decimal ("-0.1261821"), said from one 16-byte look (false

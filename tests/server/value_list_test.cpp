@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,8 +65,15 @@ TEST(ValueList, ReadsEveryValueAsTheNumberParserDoes) {
         read.read(text, values.size());
         ASSERT_EQ(read.size(), values.size());
         ASSERT_EQ(read.usedBytes(), text.size());
+        std::optional<std::size_t> firstBad;
+        std::vector<float> before;  // the numbers up to the first that is not finite
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::string& v = values[i];
+            if (!firstBad && !engine::isFiniteFloatText(v)) {
+                firstBad = i;
+            } else if (!firstBad) {
+                before.push_back(*engine::parseFloat(v));
+            }
             ASSERT_EQ(read[i], v);
             ASSERT_EQ(read.isFinite(i), engine::isFiniteFloatText(v)) << '"' << v << '"';
             const auto expected = engine::parseFloat(v);
@@ -77,6 +85,10 @@ TEST(ValueList, ReadsEveryValueAsTheNumberParserDoes) {
                     << '"' << v << '"';
             }
         }
+        EXPECT_EQ(read.firstNotFinite(values.size()), firstBad);
+        std::vector<float> numbers;
+        EXPECT_EQ(read.readFinite(values.size(), numbers), firstBad);
+        EXPECT_EQ(numbers, before);
     }
 }
 
