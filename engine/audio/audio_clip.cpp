@@ -43,6 +43,8 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& fi
     const std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, SDL_FreeWAV);
     if (wav.channels < 1 || wav.channels > 2 || wav.freq <= 0)
         throw AudioError("cannot read sound " + where + ": only mono or stereo is played");
+    if (bytes == 0)
+        throw AudioError("cannot read sound " + where + ": it holds no samples");
 
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
