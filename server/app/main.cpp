@@ -22,6 +22,7 @@
 #include "server/board_keys.h"
 #include "server/board_service.h"
 #include "server/leaderboard_store.h"
+#include "server/postgres_store.h"
 #include "server/run_verification.h"
 #include "server/sample_upload.h"
 #include "server/session_token.h"
@@ -36,6 +37,10 @@ constexpr long long MAX_THREADS = 4096;
 /// hand-off to a worker.
 constexpr int MOST_DEFAULT_IO_THREADS = 4;
 constexpr long long MAX_IO_THREADS = 64;
+/// Workers wait on the database's answers over the network, so more of them keep the service's
+/// cores busy (uploads: 4,100/s with 8, 6,600/s with 16, 6,800/s with 32 on two cores). On
+/// SQLite the writes take turns on one connection and 16 gained nothing.
+constexpr int POSTGRES_WORKERS = 16;
 constexpr long long MAX_QUEUE = 1 << 20;
 // Beyond what a process may keep open; the start raises the open-file limit towards it.
 constexpr long long MAX_CONNECTIONS = 1 << 20;
@@ -176,9 +181,11 @@ int main(int argc, char** argv) {
     app.add_option("--db", db,
                    "the store: a SQLite file (created when absent) or a postgresql:// URL");
     board::ConnectionLimits& connections = limits.connections;
-    app.add_option("--threads", connections.workers,
-                   "worker threads (they run whole requests; connections wait without one)")
-        ->check(app::integerIn(1, MAX_THREADS));
+    auto* threadsOption =
+        app.add_option("--threads", connections.workers,
+                       "worker threads (they run whole requests; connections wait without one; "
+                       "default 8, 16 on PostgreSQL)")
+            ->check(app::integerIn(1, MAX_THREADS));
     connections.ioThreads = std::min(coresToRunOn(), MOST_DEFAULT_IO_THREADS);
     app.add_option("--io-threads", connections.ioThreads,
                    "threads reading and writing connections (default: the cores to run on, at "
@@ -237,8 +244,11 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+        if (threadsOption->count() == 0 && board::PostgresStore::isUrl(db)) {
+            connections.workers = POSTGRES_WORKERS;
+        }
         raiseOpenFileLimit(connections.maxConnections);
-        // One store connection per worker: only workers touch the store.
+        // One store connection per worker: the workers run what reads the database.
         const auto store = board::openLeaderboardStore(db, std::clamp(connections.workers, 2, 64));
         std::unique_ptr<board::RunVerification> verification;
         if (trustUploads) {

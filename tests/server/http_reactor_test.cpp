@@ -1,6 +1,6 @@
 // The reactor's own limits: a full worker queue and too many connections are answered 503 at
-// once, while the work already taken is finished; with one I/O thread and with several. Quick
-// requests are answered on the I/O threads without waiting for a worker.
+// once, while the work already taken is finished. Connections are dealt among the I/O threads,
+// and quick requests answered on them without waiting for a worker.
 #include "server/http_reactor.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +72,10 @@ class HttpReactorLoops : public ::testing::TestWithParam<int> {
     }
 };
 
-TEST_P(HttpReactorLoops, AFullQueueIsAnswered503AndWhatWasTakenIsStillAnswered) {
-    ConnectionLimits limits = this->limits();
+// With one I/O thread the queued request is read before any probe (with several, a probe's
+// thread may read its request first and take the one queue place).
+TEST(HttpReactor, AFullQueueIsAnswered503AndWhatWasTakenIsStillAnswered) {
+    ConnectionLimits limits;
     limits.workers = 1;
     limits.queueCapacity = 1;
     BlockingServer server(limits);
