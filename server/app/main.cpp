@@ -38,8 +38,9 @@ constexpr long long MAX_THREADS = 4096;
 constexpr int MOST_DEFAULT_IO_THREADS = 4;
 constexpr long long MAX_IO_THREADS = 64;
 /// Workers wait on the database's answers over the network, so more of them keep the service's
-/// cores busy (uploads: 4,100/s with 8, 6,600/s with 16, 6,800/s with 32 on two cores). On
-/// SQLite the writes take turns on one connection and 16 gained nothing.
+/// cores busy (uploads to a fresh store of 300,000 players on two cores: 5,600-6,200/s with 8,
+/// 6,600-7,000/s with 16). On SQLite the writes take turns on one connection and 16 gained
+/// nothing.
 constexpr int POSTGRES_WORKERS = 16;
 constexpr long long MAX_QUEUE = 1 << 20;
 // Beyond what a process may keep open; the start raises the open-file limit towards it.
