@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/text/number_text.h"
+#include "tests/support/random_decimal.h"
 
 namespace board {
 namespace {
@@ -38,18 +39,8 @@ std::string randomValue(std::mt19937& rng) {
             t += '.' + std::to_string(rng() % 1000000) + "E-" + std::to_string(10 + rng() % 30);
             return t;
         }
-        default: {
-            std::string t = rng() % 3 == 0 ? "-" : "";
-            const int digits = 1 + static_cast<int>(rng() % 12);
-            const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: none
-            for (int d = 0; d < digits; ++d) {
-                if (d == point) {
-                    t += '.';
-                }
-                t += static_cast<char>('0' + rng() % 10);
-            }
-            return t;
-        }
+        default:
+            return test_support::randomDecimal(rng, 12, 3);
     }
 }
 

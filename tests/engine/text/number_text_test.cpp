@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "tests/support/random_decimal.h"
+
 namespace engine {
 namespace {
 
@@ -312,16 +314,7 @@ TEST(ParseFloat, ShortPlainDecimalsRoundAsFromChars) {
                                       "000000000012"};
     std::mt19937 rng(11);
     for (int n = 0; n < 200000; ++n) {
-        std::string t = rng() % 4 == 0 ? "-" : "";
-        const int digits = 1 + static_cast<int>(rng() % 10);
-        const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: none
-        for (int d = 0; d < digits; ++d) {
-            if (d == point) {
-                t += '.';
-            }
-            t += static_cast<char>('0' + rng() % 10);
-        }
-        texts.push_back(std::move(t));
+        texts.push_back(test_support::randomDecimal(rng, 10, 4));
     }
     for (const std::string& t : texts) {
         const auto expected = reference(t);
