@@ -76,34 +76,37 @@ std::string_view ValueList::operator[](std::size_t i) const {
     return text_.substr(start, ends_[i] - start);
 }
 
-bool ValueList::plain(std::size_t i) const {
+ValueList::PlainLook ValueList::plainLook(std::size_t i) const {
 #if defined(__SSE2__)
     const std::size_t start = startOf(i);
     const std::size_t length = ends_[i] - start;
     if (length == 0 || length > 15 || start + 16 > text_.size()) {
-        return false;
+        return {};
     }
     const __m128i x = sixteenBytes(text_.data() + start);
     const unsigned inValue = (1u << length) - 1;
     const unsigned digits = digitBytes(x) & inValue;
     const unsigned points = bytesEqual(x, '.') & inValue;
     const unsigned sign = bytesEqual(x, '-') & 1u;
-    return digits != 0 && (digits | points | sign) == inValue && (points & (points - 1)) == 0;
+    // Computed without branching: plain and scientific values come mixed.
+    return {digits != 0 && (digits | points | sign) == inValue && (points & (points - 1)) == 0,
+            points};
 #else
     (void)i;
-    return false;
+    return {};
 #endif
 }
 
 bool ValueList::isFinite(std::size_t i) const {
-    return plain(i) || engine::isFiniteFloatText((*this)[i]);
+    return plainLook(i).plain || engine::isFiniteFloatText((*this)[i]);
 }
 
 std::optional<float> ValueList::shortPlain(std::size_t i) const {
 #if defined(__SSE2__)
     constexpr std::uint32_t MOST_EXACT_MANTISSA = 1u << 24;
     constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
-    if (!plain(i)) {
+    const PlainLook look = plainLook(i);
+    if (!look.plain) {
         return std::nullopt;
     }
     const std::size_t start = startOf(i);
@@ -118,11 +121,9 @@ std::optional<float> ValueList::shortPlain(std::size_t i) const {
     }
     // The point taken out: the bytes above it move down one.
     std::size_t fraction = 0;
-    if (const unsigned points =
-            bytesEqual(sixteenBytes(text_.data() + start), '.') & ((1u << (ends_[i] - start)) - 1);
-        points != 0) {
+    if (look.point != 0) {
         const auto integer =
-            static_cast<std::size_t>(std::countr_zero(points)) - (negative ? 1 : 0);
+            static_cast<std::size_t>(std::countr_zero(look.point)) - (negative ? 1 : 0);
         const Bytes below = (Bytes{1} << (8 * integer)) - 1;
         v = (v & below) | ((v >> 8) & ~below);
         --digits;

@@ -36,9 +36,14 @@ class ValueList {
 
   private:
     std::size_t startOf(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + 1; }
-    /// Whether value i is a plain decimal ("-0.1261821"), said from one 16-byte look (false
-    /// where that does not decide it: long values, the last bytes of the text).
-    bool plain(std::size_t i) const;
+    /// Whether value i is a plain decimal ("-0.1261821"), and where its point lies (one bit
+    /// per byte; 0: none), said from one 16-byte look; not plain where that look does not
+    /// decide it (long values, the last bytes of the text).
+    struct PlainLook {
+        bool plain = false;
+        unsigned point = 0;
+    };
+    PlainLook plainLook(std::size_t i) const;
     /// Value i read from one 16-byte look when it is plain with at most 8 digits that fit an
     /// exact float (nullopt otherwise).
     std::optional<float> shortPlain(std::size_t i) const;
